@@ -1,0 +1,21 @@
+# kq_add_library(<name> <folder> [deps...] [EXCLUDE files...])
+# Builds every .cpp/.c/.S of the folder (recursively) into one static library. A folder
+# that holds no sources yet gives an interface library, so later work only adds files.
+function(kq_add_library name folder)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       "${CMAKE_SOURCE_DIR}/${folder}/*.cpp" "${CMAKE_SOURCE_DIR}/${folder}/*.c")
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${ex}$")
+  endforeach()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+    target_link_libraries(${name} PUBLIC ${ARG_UNPARSED_ARGUMENTS})
+    target_compile_options(${name} PRIVATE ${KQ_WARNINGS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${CMAKE_SOURCE_DIR}/src")
+    target_link_libraries(${name} INTERFACE ${ARG_UNPARSED_ARGUMENTS})
+  endif()
+endfunction()

@@ -1,0 +1,26 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "app/launch_options.h"
+
+class IniFile;
+
+// The start-up dialogs, replaceable in tests.
+struct StartupPrompts {
+    std::function<void(const std::string& text, const std::string& title)> information;
+    std::function<std::string()> pick_rom;
+};
+
+// The desktop prompts: an information box and the ROM file picker, both without owner.
+StartupPrompts desktop_startup_prompts();
+
+// Whether a file-system entry exists. Not-found kinds of failure mean absent; any other
+// failure throws std::runtime_error naming "exists" and the system's error text.
+bool path_exists(const std::string& path);
+
+// Settles options.rom_path from the positional word, config.ini [Paths] rom_path or the
+// prompts, storing a new path into `config` and saving it to `config_path`.
+// Sets pause_at_exit when the path came from config.ini or the picker. Throws on no choice.
+void settle_rom_path(LaunchOptions& options, IniFile& config, const std::string& config_path,
+                     const StartupPrompts& prompts);

@@ -1,0 +1,63 @@
+#include "app/startup.h"
+
+#include "app/launch_options.h"
+#include "app/rom_path.h"
+#include "app/working_folder.h"
+#include "core/ini_file.h"
+#include "core/rom_image.h"
+#include "platform/gui.h"
+#include "platform/process.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+void exit_pause(bool pause_at_exit) {
+    if (!pause_at_exit) return;
+    const char* no_pause = std::getenv("KQ_NATIVE_NO_PAUSE");
+    if (no_pause != nullptr && std::strcmp(no_pause, "1") == 0) return;
+    std::printf("Press Enter to exit.\n");
+    std::getchar();
+}
+
+}  // namespace
+
+int run_main(int argc, char** argv) {
+    kqp::timer_period_begin();
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    locate_working_directory();
+    std::printf("Kestrune backend: RECOMP (native static recompilation)\n");
+    std::fflush(stdout);
+
+    LaunchOptions options;
+    try {
+        options = parse_launch_options(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+        {
+            IniFile config;
+            config.load("config.ini");
+            settle_rom_path(options, config, "config.ini", desktop_startup_prompts());
+        }
+        RomImage rom = load_rom_image(options.rom_path);
+        const RomHeaderInfo header = parse_rom_header(rom.bytes.data(), rom.bytes.size());
+        std::printf("%s\n", format_rom_header_line(header).c_str());
+
+        if (options.trace) {
+            // Trace mode is added with the native machine.
+        } else if (options.play) {
+            // The game loop is added with the emulator layer and the window.
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Fatal error: %s\n", e.what());
+        std::fflush(stderr);
+        kqp::message_box(nullptr, e.what(), "Kestrune - Fatal error", kqp::Icon::Error);
+        kqp::timer_period_end();
+        exit_pause(options.pause_at_exit);
+        return 1;
+    }
+    kqp::timer_period_end();
+    exit_pause(options.pause_at_exit);
+    return 0;
+}

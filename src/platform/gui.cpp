@@ -1,0 +1,129 @@
+#include "platform/gui.h"
+
+#include "platform/gtk_internal.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kqp {
+
+namespace {
+std::string g_last_folder;  // folder of the last accepted file dialog in this run
+}
+
+bool gui_available() {
+    static const bool available = [] {
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) return false;
+        return gtk_init_check(nullptr, nullptr) != FALSE;
+    }();
+    return available;
+}
+
+std::string display_text(const std::string& text) {
+    gchar* valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
+    std::string out = valid;
+    g_free(valid);
+    return out;
+}
+
+void drain_toolkit() {
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+std::string case_insensitive_glob(const std::string& pattern) {
+    if (pattern == "*.*") return "*";
+    std::string out;
+    for (char c : pattern) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (std::isalpha(u)) {
+            out += '[';
+            out += static_cast<char>(std::tolower(u));
+            out += static_cast<char>(std::toupper(u));
+            out += ']';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void message_box(const Window* owner, const std::string& text, const std::string& title, Icon icon) {
+    if (!gui_available()) {
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+        std::fflush(stderr);
+        return;
+    }
+    GtkWidget* dialog = gtk_message_dialog_new(
+        toplevel_of(owner), GTK_DIALOG_MODAL,
+        icon == Icon::Error ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s",
+        display_text(text).c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), display_text(title).c_str());
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    drain_toolkit();
+}
+
+namespace {
+
+std::string run_file_dialog(const Window* owner, const std::string& title, const FileFilter& filter,
+                            bool save, const std::string& initial_name) {
+    if (!gui_available()) return {};
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        display_text(title).c_str(), toplevel_of(owner),
+        save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+        GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+
+    GtkFileFilter* own = gtk_file_filter_new();
+    gtk_file_filter_set_name(own, filter.label.c_str());
+    gtk_file_filter_add_pattern(own, case_insensitive_glob(filter.pattern).c_str());
+    gtk_file_chooser_add_filter(chooser, own);
+    GtkFileFilter* all = gtk_file_filter_new();
+    gtk_file_filter_set_name(all, "All Files (*.*)");
+    gtk_file_filter_add_pattern(all, "*");
+    gtk_file_chooser_add_filter(chooser, all);
+    gtk_file_chooser_set_filter(chooser, own);
+
+    if (!g_last_folder.empty()) {
+        gtk_file_chooser_set_current_folder(chooser, g_last_folder.c_str());
+    } else if (gchar* cwd = g_get_current_dir()) {
+        gtk_file_chooser_set_current_folder(chooser, cwd);
+        g_free(cwd);
+    }
+    if (save) {
+        gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+        gtk_file_chooser_set_current_name(chooser, initial_name.c_str());
+    }
+
+    std::string result;
+    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
+            result = name;
+            g_free(name);
+            if (gchar* folder = g_path_get_dirname(result.c_str())) {
+                g_last_folder = folder;
+                g_free(folder);
+            }
+        }
+    }
+    gtk_widget_destroy(dialog);
+    drain_toolkit();
+    return result;
+}
+
+}  // namespace
+
+std::string open_file_dialog(const Window* owner, const std::string& title, const FileFilter& filter) {
+    return run_file_dialog(owner, title, filter, false, {});
+}
+
+std::string save_file_dialog(const Window* owner, const std::string& title, const FileFilter& filter,
+                             const std::string& initial_name) {
+    return run_file_dialog(owner, title, filter, true, initial_name);
+}
+
+}  // namespace kqp

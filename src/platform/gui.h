@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+// Desktop session services: message boxes and file dialogs. Without a display each call
+// takes its failure path (message boxes go to standard error, dialogs return "").
+namespace kqp {
+
+class Window;
+
+// Starts the toolkit once; false when no display can be opened.
+bool gui_available();
+
+enum class Icon { Information, Error };
+// Modal box with one OK button; blocks until closed.
+void message_box(const Window* owner, const std::string& text, const std::string& title, Icon icon);
+
+struct FileFilter {
+    std::string label;    // "Game Boy Advance ROMs (*.gba)"
+    std::string pattern;  // "*.gba"; matched without regard to case. "All Files (*.*)" follows it.
+};
+// Existing file chosen in an open dialog, or "" on cancel or failure. The current folder never changes.
+std::string open_file_dialog(const Window* owner, const std::string& title, const FileFilter& filter);
+// Path chosen in a save dialog proposing `initial_name` (asks before overwriting), or "".
+std::string save_file_dialog(const Window* owner, const std::string& title, const FileFilter& filter,
+                             const std::string& initial_name);
+
+}  // namespace kqp

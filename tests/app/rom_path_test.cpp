@@ -1,0 +1,132 @@
+#include "app/rom_path.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "core/ini_file.h"
+#include "test_support.h"
+
+namespace {
+
+using kqtest::TempDir;
+
+struct FakePrompts {
+    std::vector<std::string> shown;
+    std::string choice;
+    int picks = 0;
+    StartupPrompts prompts() {
+        return {[this](const std::string& text, const std::string& title) { shown.push_back(title + "|" + text); },
+                [this] {
+                    ++picks;
+                    return choice;
+                }};
+    }
+};
+
+std::string stored_rom_path(const std::string& config_path) {
+    IniFile ini;
+    ini.load(config_path);
+    return ini.get("Paths", "rom_path", "<none>");
+}
+
+TEST(RomPath, CommandLinePathIsStoredAtOnceEvenIfMissing) {
+    TempDir dir;
+    IniFile config;
+    config.set("Rewind", "enabled", "1");
+    LaunchOptions o;
+    o.positionals = {dir.file("nope.gba")};
+    FakePrompts fake;
+    settle_rom_path(o, config, dir.file("config.ini"), fake.prompts());
+    EXPECT_EQ(o.rom_path, dir.file("nope.gba"));
+    EXPECT_FALSE(o.pause_at_exit);
+    EXPECT_EQ(stored_rom_path(dir.file("config.ini")), dir.file("nope.gba"));
+    IniFile saved;
+    saved.load(dir.file("config.ini"));
+    EXPECT_EQ(saved.get("Rewind", "enabled", ""), "1");
+    EXPECT_EQ(fake.picks, 0);
+}
+
+TEST(RomPath, ConfiguredExistingPathIsUsedWithoutSaving) {
+    TempDir dir;
+    kqtest::write_file(dir.file("g.gba"), "x");
+    IniFile config;
+    config.set("Paths", "rom_path", dir.file("g.gba"));
+    LaunchOptions o;
+    FakePrompts fake;
+    settle_rom_path(o, config, dir.file("config.ini"), fake.prompts());
+    EXPECT_EQ(o.rom_path, dir.file("g.gba"));
+    EXPECT_TRUE(o.pause_at_exit);
+    EXPECT_EQ(fake.picks, 0);
+    EXPECT_EQ(stored_rom_path(dir.file("config.ini")), "<none>");  // nothing written
+}
+
+TEST(RomPath, MissingConfiguredPathAsksAndStoresTheChoice) {
+    TempDir dir;
+    kqtest::write_file(dir.file("chosen.gba"), "x");
+    IniFile config;
+    config.set("Paths", "rom_path", dir.file("gone.gba"));
+    LaunchOptions o;
+    FakePrompts fake;
+    fake.choice = dir.file("chosen.gba");
+    settle_rom_path(o, config, dir.file("config.ini"), fake.prompts());
+    ASSERT_EQ(fake.shown.size(), 1u);
+    EXPECT_EQ(fake.shown[0],
+              "Kestrune Startup|No Tarnvale ROM file path configured.\n\nPlease select your Tarnvale (USA) GBA ROM "
+              "file to continue.");
+    EXPECT_EQ(o.rom_path, dir.file("chosen.gba"));
+    EXPECT_TRUE(o.pause_at_exit);
+    EXPECT_EQ(stored_rom_path(dir.file("config.ini")), dir.file("chosen.gba"));
+}
+
+TEST(RomPath, NoValidChoiceIsFatal) {
+    TempDir dir;
+    for (const std::string& choice : {std::string(), dir.file("missing.gba")}) {
+        IniFile config;
+        LaunchOptions o;
+        FakePrompts fake;
+        fake.choice = choice;
+        try {
+            settle_rom_path(o, config, dir.file("config.ini"), fake.prompts());
+            ADD_FAILURE() << "accepted '" << choice << "'";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "No valid Tarnvale ROM file selected. Kestrune requires a ROM file to run.");
+        }
+        EXPECT_FALSE(o.pause_at_exit);
+    }
+}
+
+TEST(RomPath, PathWithALineBreakIsNeverStored) {
+    TempDir dir;
+    kqtest::write_file(dir.file("config.ini"), "[Keep]\nk=v\n");
+    for (const std::string& bad : {std::string("x.gba\n[Cheats]\nenabled=1"), std::string("y.gba\r")}) {
+        IniFile config;
+        config.load(dir.file("config.ini"));
+        LaunchOptions o;
+        o.positionals = {bad};
+        FakePrompts fake;
+        EXPECT_THROW(settle_rom_path(o, config, dir.file("config.ini"), fake.prompts()), std::runtime_error);
+    }
+    EXPECT_EQ(kqtest::read_file(dir.file("config.ini")), "[Keep]\nk=v\n");
+}
+
+TEST(RomPath, ExistenceQuery) {
+    TempDir dir;
+    kqtest::write_file(dir.file("f"), "x");
+    EXPECT_TRUE(path_exists(dir.file("f")));
+    EXPECT_TRUE(path_exists(dir.path()));
+    EXPECT_FALSE(path_exists(dir.file("missing")));
+    EXPECT_FALSE(path_exists(dir.file("f/below-a-file")));     // not a directory
+    EXPECT_FALSE(path_exists(dir.path() + "/" + std::string(5000, 'n')));  // name too long
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::mkdir(dir.file("locked").c_str(), 0000), 0);
+        try {
+            path_exists(dir.file("locked/x"));
+            ADD_FAILURE() << "permission failure must be fatal";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("exists"), std::string::npos) << e.what();
+        }
+        ::chmod(dir.file("locked").c_str(), 0755);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kqtest {
+
+// A fresh folder under the system temporary folder, removed with its contents.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void write_file(const std::string& path, const std::string& bytes);
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
+std::string read_file(const std::string& path);
+
+// A minimal cartridge image with a valid header (title, game code, maker "01", 0x96, complement).
+std::vector<uint8_t> make_rom(const std::string& title, const std::string& game_code, uint8_t version,
+                              size_t size = 0x200);
+
+struct ProgramResult {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+    bool timed_out = false;
+};
+
+struct ProgramRun {
+    std::vector<std::string> args;
+    std::string working_dir;
+    std::map<std::string, std::string> env;  // set; a value of "\x01unset" removes the variable
+    std::string stdin_text;
+    int timeout_seconds = 60;
+    std::string program = KQ_PROGRAM_PATH;
+};
+
+// Runs a program and collects its output, exit code and whether it hit the time limit.
+ProgramResult run_program(const ProgramRun& run);
+
+inline const char* kUnset = "\x01unset";
+
+}  // namespace kqtest
