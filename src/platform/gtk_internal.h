@@ -16,5 +16,8 @@ std::string display_text(const std::string& text);
 void drain_toolkit();
 // Glob that matches `pattern` without regard to case ("*.gba" -> "*.[gG][bB][aA]").
 std::string case_insensitive_glob(const std::string& pattern);
+struct FileFilter;
+// A chooser filter for `filter` (floating reference, owned by the chooser it is added to).
+GtkFileFilter* make_file_filter(const FileFilter& filter);
 
 }  // namespace kqp

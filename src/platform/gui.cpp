@@ -50,6 +50,13 @@ std::string case_insensitive_glob(const std::string& pattern) {
     return out;
 }
 
+GtkFileFilter* make_file_filter(const FileFilter& filter) {
+    GtkFileFilter* f = gtk_file_filter_new();
+    gtk_file_filter_set_name(f, filter.label.c_str());
+    gtk_file_filter_add_pattern(f, case_insensitive_glob(filter.pattern).c_str());
+    return f;
+}
+
 void message_box(const Window* owner, const std::string& text, const std::string& title, Icon icon) {
     if (!gui_available()) {
         std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
@@ -78,14 +85,9 @@ std::string run_file_dialog(const Window* owner, const std::string& title, const
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_local_only(chooser, TRUE);
 
-    GtkFileFilter* own = gtk_file_filter_new();
-    gtk_file_filter_set_name(own, filter.label.c_str());
-    gtk_file_filter_add_pattern(own, case_insensitive_glob(filter.pattern).c_str());
+    GtkFileFilter* own = make_file_filter(filter);
     gtk_file_chooser_add_filter(chooser, own);
-    GtkFileFilter* all = gtk_file_filter_new();
-    gtk_file_filter_set_name(all, "All Files (*.*)");
-    gtk_file_filter_add_pattern(all, "*");
-    gtk_file_chooser_add_filter(chooser, all);
+    gtk_file_chooser_add_filter(chooser, make_file_filter({"All Files (*.*)", "*.*"}));
     gtk_file_chooser_set_filter(chooser, own);
 
     if (!g_last_folder.empty()) {
