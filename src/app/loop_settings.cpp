@@ -1,0 +1,52 @@
+#include "app/loop_settings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+#include "app/pacing.h"
+#include "core/ini_file.h"
+
+int32_t RewindSettings::window_frames() const {
+    return std::max(1, static_cast<int32_t>(max_seconds * kConsoleFrameRate));
+}
+
+RewindSettings read_rewind_settings(const IniFile& config) {
+    RewindSettings s;
+    s.enabled = config.get_int("Rewind", "enabled", 1) != 0;
+    s.snapshot_interval = std::clamp(config.get_int("Rewind", "snapshot_interval", 20), 5, 120);
+    s.capacity = std::clamp(config.get_int("Rewind", "capacity", 240), 20, 1200);
+    s.max_seconds = std::clamp(config.get_int("Rewind", "max_seconds", 5), 1, 300);
+    return s;
+}
+
+uint32_t parse_decimal_u32(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i])))
+        throw std::invalid_argument("invalid stoul argument");
+    uint64_t value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        value = value * 10 + static_cast<uint64_t>(text[i] - '0');
+        if (value > 0xFFFFFFFFull) throw std::out_of_range("stoul argument out of range");
+    }
+    // Like the 32-bit conversion, a minus sign negates in unsigned arithmetic.
+    return negative ? static_cast<uint32_t>(0u - static_cast<uint32_t>(value)) : static_cast<uint32_t>(value);
+}
+
+RandomizeSettings read_randomize_settings(const IniFile& config) {
+    RandomizeSettings s;
+    s.apply_frame = std::clamp(config.get_int("Randomize", "apply_frame", 90), 1, 100000);
+    for (int n = 1; n <= 64; ++n) {
+        const std::string text = config.get("Randomize", "write" + std::to_string(n), "");
+        const auto colon = text.find(':');
+        if (text.empty() || colon == std::string::npos) continue;
+        RandomizeWrite w;
+        w.address = parse_decimal_u32(text.substr(0, colon));
+        w.value = static_cast<uint8_t>(parse_decimal_u32(text.substr(colon + 1)) & 0xFF);
+        s.writes.push_back(w);
+    }
+    return s;
+}
