@@ -1,0 +1,144 @@
+#include "shell/input_source.h"
+
+#include <cstdlib>
+
+#include "shell/platform_input_devices.h"
+
+bool client_to_gba_pixel(int32_t rx, int32_t ry, int32_t rw, int32_t rh, int32_t px, int32_t py, int32_t& x,
+                         int32_t& y) {
+    if (rw <= 0 || rh <= 0) return false;
+    const int64_t ox = int64_t(px) - rx;
+    const int64_t oy = int64_t(py) - ry;
+    if (ox < 0 || ox >= rw || oy < 0 || oy >= rh) return false;
+    int64_t gx = ox * 240 / rw;
+    int64_t gy = oy * 160 / rh;
+    if (gx > 239) gx = 239;
+    if (gy > 159) gy = 159;
+    x = static_cast<int32_t>(gx);
+    y = static_cast<int32_t>(gy);
+    return true;
+}
+
+namespace kq {
+
+namespace {
+
+constexpr int kVkLButton = 1, kVkRButton = 2, kVkMButton = 4;
+constexpr int kVkBack = 8, kVkTab = 9, kVkControl = 17, kVkZ = 'Z';
+constexpr int16_t kLeftStickDeadZone = 7849;
+constexpr uint8_t kTriggerThreshold = 30;
+constexpr uint64_t kPadRetryMs = 1000;
+constexpr uint64_t kDoubleClickMs = 350;
+constexpr int32_t kDoubleClickSlop = 4;
+
+constexpr GbaKeys kKeyRight = 0x10, kKeyLeft = 0x20, kKeyUp = 0x40, kKeyDown = 0x80;
+constexpr uint16_t kPadLeftThumb = 0x0040, kPadX = 0x4000, kPadY = 0x8000;
+
+}  // namespace
+
+Win32InputSource::Win32InputSource() : Win32InputSource(std::make_unique<PlatformInputDevices>()) {}
+
+Win32InputSource::Win32InputSource(std::unique_ptr<InputDevices> devices) : devices_(std::move(devices)) {}
+
+void Win32InputSource::poll(InputFrame& frame) {
+    if (bindings == nullptr) return;
+
+    for (int i = 0; i < 10; ++i) {
+        const int32_t vk = bindings->keys[i].virtual_key;
+        if (vk != 0 && devices_->key_down(vk)) frame.keys |= GbaKeys(1u << i);
+    }
+
+    if (devices_->key_down(kVkBack)) frame.hotkeys |= kHotkeyRewind;
+    if (devices_->key_down(kVkTab)) frame.hotkeys |= kHotkeyFastForward;
+    if (devices_->key_down(kVkZ) && devices_->key_down(kVkControl)) frame.hotkeys |= kHotkeyUndo;
+
+    poll_gamepad(frame);
+
+    frame.dpad_held |= frame.keys & 0xF0;
+
+    if (bindings->mouse_enabled && frame.sample_count <= 3) sample_pointer(frame);
+}
+
+void Win32InputSource::poll_gamepad(InputFrame& frame) {
+    if (static_cast<uint32_t>(bindings->controller_index) > 3) return;
+    const uint64_t now = devices_->tick_ms();
+    if (!connected && now < retry_at) return;
+
+    kqp::PadState pad{};
+    connected = devices_->pad_state(bindings->controller_index, pad);
+    if (!connected) {
+        retry_at = now + kPadRetryMs;
+        return;
+    }
+
+    for (int i = 0; i < 10; ++i) {
+        const uint16_t mask = bindings->keys[i].pad_mask;
+        if (mask != 0 && (mask & pad.buttons) != 0) frame.keys |= GbaKeys(1u << i);
+    }
+    if (pad.thumb_ly > kLeftStickDeadZone) frame.keys |= kKeyUp;
+    else if (pad.thumb_ly < -kLeftStickDeadZone) frame.keys |= kKeyDown;
+    if (pad.thumb_lx < -kLeftStickDeadZone) frame.keys |= kKeyLeft;
+    else if (pad.thumb_lx > kLeftStickDeadZone) frame.keys |= kKeyRight;
+
+    if (pad.buttons & kPadY) frame.hotkeys |= kHotkeyRewind;
+    if (pad.buttons & kPadX) frame.hotkeys |= kHotkeyFastForward;
+    if (pad.buttons & kPadLeftThumb) frame.hotkeys |= kHotkeyUndo;
+    if (pad.left_trigger > kTriggerThreshold) frame.hotkeys |= kHotkeyRewind;
+    if (pad.right_trigger > kTriggerThreshold) frame.hotkeys |= kHotkeyFastForward;
+}
+
+void Win32InputSource::sample_pointer(InputFrame& frame) {
+    int32_t cx = 0, cy = 0;
+    if (!devices_->cursor_client_pos(cx, cy)) return;
+
+    MouseSample& s = frame.samples[frame.sample_count];
+    s.present = 1;
+
+    int32_t x = 0, y = 0;
+    const bool inside = client_to_gba_pixel(picture.x, picture.y, picture.width, picture.height, cx, cy, x, y);
+    s.inside = inside;
+    if (inside) {
+        s.x = x;
+        s.y = y;
+        s.moved = !have_prev || x != prev_x || y != prev_y;
+    }
+
+    const bool left = devices_->key_down(kVkLButton);
+    const bool right = devices_->key_down(kVkRButton);
+    const bool middle = devices_->key_down(kVkMButton);
+    s.held_left = left;
+    s.held_right = right;
+    s.held_middle = middle;
+    s.click_left = left && !prev_left && inside;
+    s.click_right = right && !prev_right && inside;
+    s.click_middle = middle && !prev_middle && inside;
+
+    const uint64_t now = devices_->tick_ms();
+    if (s.click_left) {
+        if (now - last_click_time < kDoubleClickMs && std::abs(x - last_click_x) <= kDoubleClickSlop &&
+            std::abs(y - last_click_y) <= kDoubleClickSlop) {
+            s.double_click = 1;
+            last_click_time = 0;
+        } else {
+            last_click_time = now;
+            last_click_x = x;
+            last_click_y = y;
+        }
+    }
+
+    if ((left || right || middle) && have_prev) {
+        s.dx = x - prev_x;
+        s.dy = y - prev_y;
+    }
+    if (inside) {
+        prev_x = x;
+        prev_y = y;
+        have_prev = true;
+    }
+    prev_left = left;
+    prev_right = right;
+    prev_middle = middle;
+    frame.sample_count += 1;
+}
+
+}  // namespace kq

@@ -1,0 +1,160 @@
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+
+#include "platform/gui.h"
+#include "platform/key_events.h"
+#include "platform/key_state.h"
+
+namespace {
+
+kqp::VkCodes vks(std::initializer_list<int> list) {
+    kqp::VkCodes c;
+    for (int vk : list) c.vk[c.count++] = vk;
+    return c;
+}
+
+class KeyState : public ::testing::Test {
+protected:
+    void SetUp() override { kqp::release_all_keys(); }
+    void TearDown() override { kqp::release_all_keys(); }
+};
+
+TEST_F(KeyState, SidedKeysShareTheGenericCode) {
+    kqp::key_pressed(50, vks({16, 160}));  // Shift_L
+    kqp::key_pressed(62, vks({16, 161}));  // Shift_R
+    EXPECT_TRUE(kqp::key_down(16));
+    EXPECT_TRUE(kqp::key_down(160));
+    EXPECT_TRUE(kqp::key_down(161));
+    kqp::key_released(50);
+    EXPECT_TRUE(kqp::key_down(16));  // the right one still holds it
+    EXPECT_FALSE(kqp::key_down(160));
+    kqp::key_released(62);
+    EXPECT_FALSE(kqp::key_down(16));
+    EXPECT_FALSE(kqp::key_down(161));
+}
+
+TEST_F(KeyState, ReleaseFreesTheCodesRecordedAtThePress) {
+    kqp::key_pressed(52, vks({90}));
+    kqp::key_pressed(52, vks({89}));  // repeat after a layout switch: replaces, does not add
+    EXPECT_FALSE(kqp::key_down(90));
+    EXPECT_TRUE(kqp::key_down(89));
+    kqp::key_released(52);
+    EXPECT_FALSE(kqp::key_down(89));
+    kqp::key_released(99);  // never pressed
+    kqp::key_pressed(53, vks({}));  // a key without a code holds nothing
+    EXPECT_FALSE(kqp::key_down(0));
+}
+
+TEST_F(KeyState, MouseButtonsAsVirtualKeys) {
+    const std::pair<unsigned, int> cases[] = {{1, 1}, {3, 2}, {2, 4}};
+    for (const auto& [button, vk] : cases) {
+        kqp::pointer_button_changed(button, true);
+        EXPECT_TRUE(kqp::key_down(vk)) << button;
+        for (int other : {1, 2, 3, 4}) {
+            if (other != vk) {
+                EXPECT_FALSE(kqp::key_down(other)) << button << " vs " << other;
+            }
+        }
+        kqp::pointer_button_changed(button, false);
+        EXPECT_FALSE(kqp::key_down(vk)) << button;
+    }
+    kqp::pointer_button_changed(7, true);  // no code: ignored
+    for (int vk = 0; vk < 8; ++vk) EXPECT_FALSE(kqp::key_down(vk));
+}
+
+TEST_F(KeyState, FocusLossReleasesEverything) {
+    kqp::key_pressed(37, vks({17, 162}));
+    kqp::key_pressed(52, vks({90}));
+    kqp::pointer_button_changed(1, true);
+    kqp::record_focus_out();
+    for (int vk : {1, 17, 162, 90}) EXPECT_FALSE(kqp::key_down(vk)) << vk;
+    kqp::key_released(52);  // a late release is harmless
+    EXPECT_FALSE(kqp::key_down(90));
+}
+
+// Toolkit events as the window's handlers pass them on.
+class KeyEvents : public KeyState {
+protected:
+    void SetUp() override {
+        KeyState::SetUp();
+        if (!kqp::gui_available()) GTEST_SKIP() << "no display";
+        keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+    }
+
+    // Hardware keycode of the key that gives `keyval` at level 0, or -1.
+    int keycode_of(guint keyval) {
+        GdkKeymapKey* keys = nullptr;
+        gint n = 0;
+        int code = -1;
+        if (gdk_keymap_get_entries_for_keyval(keymap, keyval, &keys, &n)) {
+            for (gint i = 0; i < n && code < 0; ++i)
+                if (keys[i].level == 0) code = static_cast<int>(keys[i].keycode);
+            g_free(keys);
+        }
+        return code;
+    }
+
+    static GdkEventKey key_event(GdkEventType type, int keycode, guint keyval, guint state) {
+        GdkEventKey e{};
+        e.type = type;
+        e.hardware_keycode = static_cast<guint16>(keycode);
+        e.keyval = keyval;
+        e.state = state;
+        return e;
+    }
+
+    GdkKeymap* keymap = nullptr;
+};
+
+TEST_F(KeyEvents, ShiftedLetterCountsAsItsKeyAndReleaseMatchesByKeycode) {
+    const int z = keycode_of(GDK_KEY_z);
+    ASSERT_GE(z, 0);
+    GdkEventKey press = key_event(GDK_KEY_PRESS, z, GDK_KEY_Z, GDK_SHIFT_MASK);
+    kqp::record_key_event(&press);
+    EXPECT_TRUE(kqp::key_down(90));
+    // The release arrives without Shift: still the same key.
+    GdkEventKey release = key_event(GDK_KEY_RELEASE, z, GDK_KEY_z, 0);
+    kqp::record_key_event(&release);
+    EXPECT_FALSE(kqp::key_down(90));
+}
+
+TEST_F(KeyEvents, ShiftedDigitAndTabUseTheBaseLevel) {
+    const struct {
+        guint base;
+        guint shifted;
+        int vk;
+    } cases[] = {{GDK_KEY_5, GDK_KEY_percent, 53}, {GDK_KEY_Tab, GDK_KEY_ISO_Left_Tab, 9},
+                 {GDK_KEY_F5, GDK_KEY_F5, 116}, {GDK_KEY_BackSpace, GDK_KEY_BackSpace, 8}};
+    for (const auto& c : cases) {
+        const int code = keycode_of(c.base);
+        ASSERT_GE(code, 0) << c.base;
+        GdkEventKey press = key_event(GDK_KEY_PRESS, code, c.shifted, GDK_SHIFT_MASK);
+        EXPECT_EQ(kqp::vk_codes_for_key_event(&press).vk[0], c.vk);
+    }
+}
+
+TEST_F(KeyEvents, KeypadFollowsTheEventValue) {
+    const int kp7 = keycode_of(GDK_KEY_KP_Home);
+    ASSERT_GE(kp7, 0);
+    GdkEventKey numbers = key_event(GDK_KEY_PRESS, kp7, GDK_KEY_KP_7, GDK_MOD2_MASK);
+    EXPECT_EQ(kqp::vk_codes_for_key_event(&numbers).vk[0], 103);
+    GdkEventKey nav = key_event(GDK_KEY_PRESS, kp7, GDK_KEY_KP_Home, 0);
+    EXPECT_EQ(kqp::vk_codes_for_key_event(&nav).vk[0], 36);
+}
+
+TEST_F(KeyEvents, ButtonEventsAndDoubleClickEvents) {
+    GdkEventButton e{};
+    e.type = GDK_BUTTON_PRESS;
+    e.button = 3;
+    kqp::record_button_event(&e);
+    EXPECT_TRUE(kqp::key_down(2));
+    e.type = GDK_2BUTTON_PRESS;  // the toolkit's extra double-click event changes nothing
+    kqp::record_button_event(&e);
+    e.type = GDK_BUTTON_RELEASE;
+    kqp::record_button_event(&e);
+    EXPECT_FALSE(kqp::key_down(2));
+    kqp::record_button_event(nullptr);
+    kqp::record_key_event(nullptr);
+}
+
+}  // namespace
