@@ -48,7 +48,9 @@ TEST(WorkingFolder, WalksAtMostEightFolders) {
         make_pair_in(ancestor(c.ancestor));
         const auto result = find_working_folder_from(exe);
         EXPECT_EQ(result.has_value(), c.found) << "ancestor " << c.ancestor;
-        if (result) EXPECT_EQ(fs::path(*result), ancestor(c.ancestor));
+        if (result) {
+            EXPECT_EQ(fs::path(*result), ancestor(c.ancestor));
+        }
         fs::remove_all(ancestor(c.ancestor) / "data");
         fs::remove(ancestor(c.ancestor) / "config.ini");
     }
