@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdio>
+#include <memory>
+
+#include "recomp/native_machine.h"
+
+inline constexpr int kTraceDispatchCount = 136;
+
+// A zero machine with its memory built and tracing on.
+std::unique_ptr<NativeMachine> make_trace_machine();
+
+// The entry block, then exactly kTraceDispatchCount dispatches.
+void run_trace_steps(NativeMachine& machine);
+
+// Trace mode: runs the machine, then writes every trace line and
+// "Stopped at unresolved target 0x%08X". Errors propagate before anything is written.
+void run_native_trace(std::FILE* out);
