@@ -12,6 +12,9 @@ std::unique_ptr<NativeMachine> make_trace_machine();
 // The entry block, then exactly kTraceDispatchCount dispatches.
 void run_trace_steps(NativeMachine& machine);
 
-// Trace mode: runs the machine, then writes every trace line and
-// "Stopped at unresolved target 0x%08X". Errors propagate before anything is written.
+// Runs the steps on the machine, then writes every trace line and
+// "Stopped at unresolved target 0x%08X". A block or dispatch error propagates before anything is written.
+void run_native_trace(NativeMachine& machine, std::FILE* out);
+
+// Trace mode: the above on a fresh machine.
 void run_native_trace(std::FILE* out);
