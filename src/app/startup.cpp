@@ -7,6 +7,7 @@
 #include "core/rom_image.h"
 #include "platform/gui.h"
 #include "platform/process.h"
+#include "recomp/native_trace.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,7 +46,7 @@ int run_main(int argc, char** argv) {
         std::printf("%s\n", format_rom_header_line(header).c_str());
 
         if (options.trace) {
-            // Trace mode is added with the native machine.
+            run_native_trace(stdout);
         } else if (options.play) {
             // The game loop is added with the emulator layer and the window.
         }
