@@ -49,6 +49,23 @@ void set_output_rate(mCore* core) {
 }
 #endif
 
+// The members the library calls to write or read a state that carries save data.
+bool can_save_state(const mCore* core) {
+    return core != nullptr && core->stateSize && core->saveState && core->savedataClone
+#if KQ_MGBA_AUDIO_BUFFER
+           && core->saveExtraState
+#endif
+        ;
+}
+
+bool can_load_state(const mCore* core) {
+    return core != nullptr && core->stateSize && core->loadState && core->savedataRestore
+#if KQ_MGBA_AUDIO_BUFFER
+           && core->loadExtraState
+#endif
+        ;
+}
+
 mode_t current_umask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -170,7 +187,7 @@ void kq_mgba_write16(mCore* core, uint32_t address, uint16_t value) {
 }
 
 bool kq_mgba_save_state(mCore* core, const char* path) {
-    if (core == nullptr || path == nullptr) return false;
+    if (!can_save_state(core) || path == nullptr) return false;
     // A unique file beside the target, renamed over it only once the state is fully written.
     std::string temp = std::string(path) + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
@@ -205,7 +222,7 @@ bool kq_mgba_save_state(mCore* core, const char* path) {
 }
 
 bool kq_mgba_load_state(mCore* core, const char* path) {
-    if (core == nullptr || path == nullptr) return false;
+    if (!can_load_state(core) || path == nullptr) return false;
     VFile* file = VFileOpen(path, O_RDONLY);
     if (file == nullptr) {
         std::fprintf(stderr, "[mgba] kq_mgba_load_state: VFileOpen failed for %s\n", path);
@@ -218,7 +235,7 @@ bool kq_mgba_load_state(mCore* core, const char* path) {
 }
 
 VFile* kq_mgba_capture_snapshot(mCore* core) {
-    if (core == nullptr) return nullptr;
+    if (!can_save_state(core)) return nullptr;
     VFile* file = VFileMemChunk(nullptr, 0);
     if (file == nullptr) {
         std::fprintf(stderr, "[mgba] kq_mgba_capture_snapshot: VFileMemChunk failed\n");
@@ -233,7 +250,7 @@ VFile* kq_mgba_capture_snapshot(mCore* core) {
 }
 
 bool kq_mgba_restore_snapshot(mCore* core, VFile* snapshot) {
-    if (core == nullptr || snapshot == nullptr) return false;
+    if (!can_load_state(core) || snapshot == nullptr) return false;
     snapshot->seek(snapshot, 0, SEEK_SET);
     const bool loaded = mCoreLoadStateNamed(core, snapshot, kStateFlags);
     if (!loaded) std::fprintf(stderr, "[mgba] kq_mgba_restore_snapshot: mCoreLoadStateNamed failed\n");
