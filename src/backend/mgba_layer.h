@@ -27,6 +27,8 @@ void kq_mgba_run_frame(mCore* core, GbaKeys keys);
 // Reads up to `frames` stereo frames (left, right interleaved) into `dest`, which holds frames x 2
 // samples. Returns the frames taken out of the core's audio buffer.
 size_t kq_mgba_read_audio(mCore* core, int16_t* dest, size_t frames);
+// The rate of those frames: kMgbaOutputSampleRate with mGBA 0.10 (the layer resamples the core's
+// two channels to it), the core's own rate with 0.11; 0 without a core or its audio member.
 unsigned kq_mgba_audio_sample_rate(mCore* core);
 
 uint32_t kq_mgba_read8(mCore* core, uint32_t address);
@@ -35,7 +37,8 @@ void kq_mgba_write8(mCore* core, uint32_t address, uint8_t value);
 void kq_mgba_write16(mCore* core, uint32_t address, uint16_t value);
 
 // Writes the state (with save memory) through a temporary file beside `path` that replaces it only
-// once complete: a failed save leaves an existing file untouched.
+// once complete: a failed save leaves an existing file untouched. Both are false, silently, for a
+// null path or a core without the members a save state needs.
 bool kq_mgba_save_state(mCore* core, const char* path);
 bool kq_mgba_load_state(mCore* core, const char* path);
 
