@@ -1,0 +1,65 @@
+#include "backend/boot_core.h"
+
+#include <cstdio>
+
+#include "backend/mgba_layer.h"
+#include "backend/patch_files.h"
+#include "core/ini_file.h"
+#include "core/ips_patch.h"
+#include "core/rom_image.h"
+#include "core/sha1.h"
+
+namespace {
+
+constexpr size_t kVideoStride = 240;
+
+std::string patch_path_for_boot(const BootContext& context) {
+    if (!context.explicit_ips_path.empty()) return context.explicit_ips_path;
+    IniFile config;
+    if (!config.load(context.config_path)) return {};
+    return config.get("Patches", "ips_path", "");
+}
+
+// The path of the patched copy, or empty when the ROM file boots as it is.
+std::string patched_copy(const std::string& patch_path, std::vector<uint8_t>& image) {
+    std::vector<uint8_t> patch;
+    std::string reason;
+    switch (read_patch_file(patch_path, patch, reason)) {
+    case PatchReadResult::not_found:
+        std::fprintf(stderr, "IPS patch not found: %s (booting unpatched)\n", patch_path.c_str());
+        return {};
+    case PatchReadResult::rejected:
+        std::fprintf(stderr, "IPS patch rejected: %s (booting unpatched)\n", reason.c_str());
+        return {};
+    case PatchReadResult::ok:
+        break;
+    }
+    if (!apply_ips_patch(image, patch, reason)) {
+        std::fprintf(stderr, "IPS patch rejected: %s (booting unpatched)\n", reason.c_str());
+        return {};
+    }
+    const std::string digest = sha1_hex(image.data(), image.size());
+    std::string copy_path;
+    if (!write_private_temp_file("kq_" + digest.substr(0, 8) + ".gba", image, copy_path, reason)) {
+        std::fprintf(stderr, "IPS patch could not be written: %s (booting unpatched)\n", reason.c_str());
+        return {};
+    }
+    std::printf("IPS patch applied: %s (patched sha1 %s...)\n", patch_path.c_str(), digest.substr(0, 12).c_str());
+    std::fflush(stdout);
+    return copy_path;
+}
+
+}  // namespace
+
+mCore* boot_core(const BootContext& context, const std::string& rom_path) {
+    RomImage rom = load_rom_image(rom_path);
+    std::string boot_path = rom_path;
+    const std::string patch_path = patch_path_for_boot(context);
+    if (!patch_path.empty()) {
+        const std::string copy = patched_copy(patch_path, rom.bytes);
+        if (!copy.empty()) boot_path = copy;
+    }
+    uint32_t* buffer = nullptr;
+    if (context.video_buffer != nullptr && !context.video_buffer->empty()) buffer = context.video_buffer->data();
+    return kq_mgba_create(boot_path.c_str(), buffer, kVideoStride);
+}

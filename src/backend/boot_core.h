@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct mCore;
+
+// What every boot of a run shares: the explicit patch (the --ips value, empty for none) and the
+// run's 240 x 160 video buffer.
+struct BootContext {
+    std::string explicit_ips_path;
+    std::vector<uint32_t>* video_buffer = nullptr;
+    std::string config_path = "config.ini";  // read afresh for [Patches] ips_path at every boot
+};
+
+// Loads the ROM, applies the patch when one is set (writing the patched image to a private
+// temporary copy) and creates the core on the copy or the ROM file. Null when the core cannot be
+// created; throws when the ROM cannot be loaded or the system gives no temporary folder.
+mCore* boot_core(const BootContext& context, const std::string& rom_path);

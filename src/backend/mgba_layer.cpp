@@ -1,0 +1,293 @@
+#include "backend/mgba_layer.h"
+
+#include "backend/mgba_compat.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <mgba/core/config.h>
+#include <mgba/core/core.h>
+#include <mgba/core/log.h>
+#include <mgba/core/serialize.h>
+#include <mgba-util/vfs.h>
+#if KQ_MGBA_AUDIO_BUFFER
+#include <mgba-util/audio-buffer.h>
+#else
+#include <mgba/core/blip_buf.h>
+#endif
+
+namespace {
+
+constexpr int kStateFlags = SAVESTATE_SAVEDATA;
+constexpr size_t kAudioBuffers = 2048;
+
+void log_callback(mLogger* logger, int category, enum mLogLevel level, const char* format, va_list args) {
+    kq_mgba_log(logger, category, static_cast<int>(level), format, args);
+}
+
+// The one logger record, installed as the library's default at every core creation.
+mLogger g_logger = {log_callback, nullptr};
+
+bool exactly_one(const char* value) { return value != nullptr && std::strcmp(value, "1") == 0; }
+
+#if !KQ_MGBA_AUDIO_BUFFER
+// 0.10 cores hand out two blip_buf channels; resample both to the program's output rate.
+void set_output_rate(mCore* core) {
+    if (!core->getAudioChannel || !core->frequency) return;
+    const double clock = static_cast<double>(core->frequency(core));
+    for (int ch = 0; ch < 2; ++ch) {
+        if (blip_t* blip = core->getAudioChannel(core, ch)) blip_set_rates(blip, clock, kMgbaOutputSampleRate);
+    }
+}
+#endif
+
+// The members the library calls to write or read a state that carries save data.
+bool can_save_state(const mCore* core) {
+    return core != nullptr && core->stateSize && core->saveState && core->savedataClone
+#if KQ_MGBA_AUDIO_BUFFER
+           && core->saveExtraState
+#endif
+        ;
+}
+
+bool can_load_state(const mCore* core) {
+    return core != nullptr && core->stateSize && core->loadState && core->savedataRestore
+#if KQ_MGBA_AUDIO_BUFFER
+           && core->loadExtraState
+#endif
+        ;
+}
+
+mode_t current_umask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+}  // namespace
+
+void kq_mgba_log(mLogger* /*logger*/, int /*category*/, int level, const char* format, va_list args) {
+    if ((level & 7) == 0 || format == nullptr) return;
+    char message[512];
+    std::vsnprintf(message, sizeof message, format, args);
+    std::fprintf(stderr, "[mgba] %s\n", message);
+}
+
+mCore* kq_mgba_create(const char* rom_path, uint32_t* video_buffer, size_t stride) {
+    if (!exactly_one(std::getenv("KQ_NATIVE_MGBA_LOGS"))) mLogSetDefaultLogger(&g_logger);
+    if (rom_path == nullptr) return nullptr;
+
+    mCore* core = mCoreFind(rom_path);
+    if (core == nullptr) {
+        std::fprintf(stderr, "[mgba] mCoreFind returned NULL for %s\n", rom_path);
+        return nullptr;
+    }
+    if (!core->init || !core->init(core)) {
+        std::fprintf(stderr, "[mgba] core->init failed\n");
+        std::free(core);  // the library allocates cores with malloc; init released its own parts
+        return nullptr;
+    }
+    if (video_buffer != nullptr && core->setVideoBuffer) core->setVideoBuffer(core, video_buffer, stride);
+    if (!mCoreLoadFile(core, rom_path)) {
+        std::fprintf(stderr, "[mgba] mCoreLoadFile failed\n");
+        core->deinit(core);
+        return nullptr;
+    }
+
+    mCoreConfigInit(&core->config, nullptr);
+    mCoreConfigLoad(&core->config);
+    mCoreOptions opts{};
+    mCoreConfigMap(&core->config, &opts);
+    opts.audioBuffers = kAudioBuffers;
+    opts.sampleRate = kMgbaOutputSampleRate;
+    opts.volume = 0x100;
+    opts.mute = false;
+    opts.videoSync = false;
+    opts.audioSync = false;
+    mCoreConfigLoadDefaults(&core->config, &opts);
+    mCoreConfigFreeOpts(&opts);
+    mCoreConfigSetDefaultValue(&core->config, "idleOptimization", "detect");
+    mCoreLoadConfig(core);
+    if (core->setAudioBufferSize) core->setAudioBufferSize(core, kAudioBuffers);
+    if (core->reset) core->reset(core);
+#if !KQ_MGBA_AUDIO_BUFFER
+    set_output_rate(core);
+#endif
+    return core;
+}
+
+void kq_mgba_destroy(mCore* core) {
+    if (core == nullptr || !core->deinit) return;
+    mCoreConfigDeinit(&core->config);  // the core's deinit leaves its configuration to its owner
+    core->deinit(core);
+}
+
+void kq_mgba_reset(mCore* core) {
+    if (core != nullptr && core->reset) core->reset(core);
+}
+
+void kq_mgba_run_frame(mCore* core, GbaKeys keys) {
+    if (core == nullptr) return;
+    if (core->setKeys) core->setKeys(core, static_cast<uint32_t>(keys));
+    if (core->runFrame) core->runFrame(core);
+}
+
+size_t kq_mgba_read_audio(mCore* core, int16_t* dest, size_t frames) {
+    if (core == nullptr || dest == nullptr || frames == 0) return 0;
+#if KQ_MGBA_AUDIO_BUFFER
+    if (!core->getAudioBuffer) return 0;
+    mAudioBuffer* buffer = core->getAudioBuffer(core);
+    if (buffer == nullptr) return 0;
+    return mAudioBufferRead(buffer, dest, frames);
+#else
+    if (!core->getAudioChannel) return 0;
+    blip_t* left = core->getAudioChannel(core, 0);
+    blip_t* right = core->getAudioChannel(core, 1);
+    if (left == nullptr || right == nullptr) return 0;
+    const int available = std::min(blip_samples_avail(left), blip_samples_avail(right));
+    if (available <= 0) return 0;
+    const int count = static_cast<int>(std::min<size_t>(frames, static_cast<size_t>(available)));
+    blip_read_samples(left, dest, count, 1);
+    blip_read_samples(right, dest + 1, count, 1);
+    return static_cast<size_t>(count);
+#endif
+}
+
+unsigned kq_mgba_audio_sample_rate(mCore* core) {
+    if (core == nullptr) return 0;
+#if KQ_MGBA_AUDIO_BUFFER
+    return core->audioSampleRate ? core->audioSampleRate(core) : 0;
+#else
+    return core->getAudioChannel ? kMgbaOutputSampleRate : 0;
+#endif
+}
+
+uint32_t kq_mgba_read8(mCore* core, uint32_t address) {
+    return core != nullptr && core->rawRead8 ? core->rawRead8(core, address, -1) : 0;
+}
+
+uint32_t kq_mgba_read16(mCore* core, uint32_t address) {
+    return core != nullptr && core->rawRead16 ? core->rawRead16(core, address, -1) : 0;
+}
+
+void kq_mgba_write8(mCore* core, uint32_t address, uint8_t value) {
+    if (core != nullptr && core->rawWrite8) core->rawWrite8(core, address, -1, value);
+}
+
+void kq_mgba_write16(mCore* core, uint32_t address, uint16_t value) {
+    if (core != nullptr && core->rawWrite16) core->rawWrite16(core, address, -1, value);
+}
+
+bool kq_mgba_save_state(mCore* core, const char* path) {
+    if (!can_save_state(core) || path == nullptr) return false;
+    // A unique file beside the target, renamed over it only once the state is fully written.
+    std::string temp = std::string(path) + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        std::fprintf(stderr, "[mgba] kq_mgba_save_state: VFileOpen failed for %s\n", path);
+        return false;
+    }
+    ::fchmod(fd, 0666 & ~current_umask());
+    ::close(fd);
+
+    VFile* file = VFileOpen(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC);
+    if (file == nullptr) {
+        ::unlink(temp.c_str());
+        std::fprintf(stderr, "[mgba] kq_mgba_save_state: VFileOpen failed for %s\n", path);
+        return false;
+    }
+    bool saved = mCoreSaveStateNamed(core, file, kStateFlags);
+    if (saved && file->sync && !file->sync(file, nullptr, 0)) saved = false;
+    const bool closed = file->close(file);
+    if (!saved || !closed) {
+        ::unlink(temp.c_str());
+        std::fprintf(stderr, "[mgba] kq_mgba_save_state: mCoreSaveStateNamed failed for %s\n", path);
+        return false;
+    }
+    if (std::rename(temp.c_str(), path) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        std::fprintf(stderr, "[mgba] kq_mgba_save_state: cannot replace %s: %s\n", path, std::strerror(error));
+        return false;
+    }
+    return true;
+}
+
+bool kq_mgba_load_state(mCore* core, const char* path) {
+    if (!can_load_state(core) || path == nullptr) return false;
+    VFile* file = VFileOpen(path, O_RDONLY);
+    if (file == nullptr) {
+        std::fprintf(stderr, "[mgba] kq_mgba_load_state: VFileOpen failed for %s\n", path);
+        return false;
+    }
+    const bool loaded = mCoreLoadStateNamed(core, file, kStateFlags);
+    file->close(file);
+    if (!loaded) std::fprintf(stderr, "[mgba] kq_mgba_load_state: mCoreLoadStateNamed failed for %s\n", path);
+    return loaded;
+}
+
+VFile* kq_mgba_capture_snapshot(mCore* core) {
+    if (!can_save_state(core)) return nullptr;
+    VFile* file = VFileMemChunk(nullptr, 0);
+    if (file == nullptr) {
+        std::fprintf(stderr, "[mgba] kq_mgba_capture_snapshot: VFileMemChunk failed\n");
+        return nullptr;
+    }
+    if (!mCoreSaveStateNamed(core, file, kStateFlags)) {
+        std::fprintf(stderr, "[mgba] kq_mgba_capture_snapshot: mCoreSaveStateNamed failed\n");
+        file->close(file);
+        return nullptr;
+    }
+    return file;
+}
+
+bool kq_mgba_restore_snapshot(mCore* core, VFile* snapshot) {
+    if (!can_load_state(core) || snapshot == nullptr) return false;
+    snapshot->seek(snapshot, 0, SEEK_SET);
+    const bool loaded = mCoreLoadStateNamed(core, snapshot, kStateFlags);
+    if (!loaded) std::fprintf(stderr, "[mgba] kq_mgba_restore_snapshot: mCoreLoadStateNamed failed\n");
+    return loaded;
+}
+
+size_t kq_mgba_snapshot_size(VFile* snapshot) {
+    if (snapshot == nullptr) return 0;
+    const ssize_t size = snapshot->size(snapshot);
+    return size < 0 ? 0 : static_cast<size_t>(size);
+}
+
+void kq_mgba_free_snapshot(VFile* snapshot) {
+    if (snapshot != nullptr) snapshot->close(snapshot);
+}
+
+void* kq_mgba_memory_block(mCore* core, const char* name, size_t* size_out) {
+    if (size_out != nullptr) *size_out = 0;
+    if (core == nullptr || name == nullptr || !core->listMemoryBlocks || !core->getMemoryBlock) return nullptr;
+    const mCoreMemoryBlock* blocks = nullptr;
+    const size_t count = core->listMemoryBlocks(core, &blocks);
+    if (blocks == nullptr || count == 0) return nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        if (blocks[i].internalName == nullptr || std::strcmp(blocks[i].internalName, name) != 0) continue;
+        size_t size = 0;
+        void* memory = core->getMemoryBlock(core, blocks[i].id, &size);
+        if (memory != nullptr && size_out != nullptr) *size_out = size;
+        return memory;
+    }
+    return nullptr;
+}
+
+void kq_mgba_set_video_buffer(mCore* core, uint32_t* buffer, size_t stride) {
+    if (core == nullptr) return;
+    if (!core->setVideoBuffer) {
+        std::fputs("[mgba] setVideoBuffer is NULL\n", stderr);
+        return;
+    }
+    core->setVideoBuffer(core, buffer, stride);
+}

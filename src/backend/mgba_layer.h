@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+
+// Thin layer over the mGBA library. The rest of the program sees only the core handle and the
+// snapshot handle; every call into the library goes through these functions. A null core, a null
+// argument or a missing member of the core's function table is silent (see each function).
+
+struct mCore;
+struct mLogger;
+struct VFile;
+
+// Console key mask (A, B, Select, Start, Right, Left, Up, Down, R, L in bits 0-9).
+using GbaKeys = uint16_t;
+
+// Rate of the stereo frames that kq_mgba_read_audio hands out.
+inline constexpr unsigned kMgbaOutputSampleRate = 32768;
+
+// Creates and boots a core on the ROM file; null (with one "[mgba] " line on stderr) on failure.
+// Installs the program's logger first unless KQ_NATIVE_MGBA_LOGS is exactly "1".
+mCore* kq_mgba_create(const char* rom_path, uint32_t* video_buffer, size_t stride);
+void kq_mgba_destroy(mCore* core);
+void kq_mgba_reset(mCore* core);
+void kq_mgba_run_frame(mCore* core, GbaKeys keys);
+
+// Reads up to `frames` stereo frames (left, right interleaved) into `dest`, which holds frames x 2
+// samples. Returns the frames taken out of the core's audio buffer.
+size_t kq_mgba_read_audio(mCore* core, int16_t* dest, size_t frames);
+// The rate of those frames: kMgbaOutputSampleRate with mGBA 0.10 (the layer resamples the core's
+// two channels to it), the core's own rate with 0.11; 0 without a core or its audio member.
+unsigned kq_mgba_audio_sample_rate(mCore* core);
+
+uint32_t kq_mgba_read8(mCore* core, uint32_t address);
+uint32_t kq_mgba_read16(mCore* core, uint32_t address);
+void kq_mgba_write8(mCore* core, uint32_t address, uint8_t value);
+void kq_mgba_write16(mCore* core, uint32_t address, uint16_t value);
+
+// Writes the state (with save memory) through a temporary file beside `path` that replaces it only
+// once complete: a failed save leaves an existing file untouched. Both are false, silently, for a
+// null path or a core without the members a save state needs.
+bool kq_mgba_save_state(mCore* core, const char* path);
+bool kq_mgba_load_state(mCore* core, const char* path);
+
+// In-memory save states, restorable any number of times until freed.
+VFile* kq_mgba_capture_snapshot(mCore* core);
+bool kq_mgba_restore_snapshot(mCore* core, VFile* snapshot);
+size_t kq_mgba_snapshot_size(VFile* snapshot);
+void kq_mgba_free_snapshot(VFile* snapshot);
+
+// The core's memory block with this internal name ("oam", "wram", "iwram"), or null. `size_out`
+// (may be null) receives the block's size, 0 when none is returned.
+void* kq_mgba_memory_block(mCore* core, const char* name, size_t* size_out);
+void kq_mgba_set_video_buffer(mCore* core, uint32_t* buffer, size_t stride);
+
+// The library's log callback: fatal, error and warning messages go to stderr after "[mgba] ",
+// cut to 511 characters; every other level is dropped. `level` is the library's level bit.
+void kq_mgba_log(mLogger* logger, int category, int level, const char* format, va_list args);

@@ -1,0 +1,9 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Applies an IPS patch to the ROM bytes in place; records apply in file order and the ROM never
+// grows. False with `error` set when the patch is malformed or writes past the ROM's end; records
+// before the failing one stay applied.
+bool apply_ips_patch(std::vector<uint8_t>& rom, const std::vector<uint8_t>& patch, std::string& error);

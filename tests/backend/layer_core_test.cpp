@@ -1,0 +1,313 @@
+// The layer on a live core running the tiny test cartridge.
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "backend/mgba_compat.h"
+
+#include <mgba/core/log.h>
+
+#include "backend/mgba_layer.h"
+#include "backend/mgba_probe_backend.h"
+#include "backend/oam_sprite.h"
+#include "fake_core.h"
+#include "test_rom.h"
+#include "test_support.h"
+
+namespace {
+
+namespace rom = kqtest::rom;
+
+uint32_t read32(mCore* core, uint32_t address) {
+    return kq_mgba_read16(core, address) | (kq_mgba_read16(core, address + 2) << 16);
+}
+
+std::vector<std::string> folder_entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class LayerCore : public testing::Test {
+protected:
+    void SetUp() override {
+        rom_path_ = rom::write(dir_.file("test.gba"));
+        core_ = kq_mgba_create(rom_path_.c_str(), video_.data(), 240);
+        ASSERT_NE(core_, nullptr);
+    }
+    void TearDown() override { kq_mgba_destroy(core_); }
+
+    void run(int frames, GbaKeys keys = 0) {
+        for (int i = 0; i < frames; ++i) kq_mgba_run_frame(core_, keys);
+    }
+    std::vector<uint8_t> iwram_copy() {
+        size_t size = 0;
+        auto* p = static_cast<const uint8_t*>(kq_mgba_memory_block(core_, "iwram", &size));
+        return std::vector<uint8_t>(p, p + size);
+    }
+
+    kqtest::TempDir dir_;
+    std::string rom_path_;
+    std::vector<uint32_t> video_ = std::vector<uint32_t>(240 * 160, 0);
+    mCore* core_ = nullptr;
+};
+
+TEST_F(LayerCore, BootsRunsFramesAndTakesKeys) {
+    run(1);
+    const uint32_t first = read32(core_, rom::kCounterAddr);
+    run(3);
+    EXPECT_GT(read32(core_, rom::kCounterAddr), first) << "the cartridge's loop runs on";
+    EXPECT_EQ(kq_mgba_read8(core_, rom::kMarkerAddr), rom::kMarker);
+    EXPECT_EQ(kq_mgba_read16(core_, 0x04000000), rom::kDispcnt);
+    EXPECT_EQ(kq_mgba_read16(core_, rom::kKeysAddr), 0x3FFu) << "no key held";
+
+    run(2, 0x0009);  // A and Start
+    EXPECT_EQ(kq_mgba_read16(core_, rom::kKeysAddr), 0x3FFu & ~0x0009u);
+    run(2, 0x0000);
+    EXPECT_EQ(kq_mgba_read16(core_, rom::kKeysAddr), 0x3FFu);
+
+    // The red backdrop reaches the whole buffer, red in the low byte.
+    EXPECT_EQ(video_[0] & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(video_[240 * 160 - 1] & 0xFFFFFF, 0x0000FFu);
+
+    kq_mgba_write16(core_, rom::kIwram + 0x100, 0xBEEF);
+    kq_mgba_write8(core_, rom::kIwram + 0x102, 0x5A);
+    EXPECT_EQ(kq_mgba_read16(core_, rom::kIwram + 0x100), 0xBEEFu);
+    EXPECT_EQ(kq_mgba_read8(core_, rom::kIwram + 0x102), 0x5Au);
+
+    kq_mgba_reset(core_);
+    EXPECT_EQ(read32(core_, rom::kCounterAddr), 0u) << "reset returns to power-on";
+}
+
+TEST_F(LayerCore, MemoryBlocksAndTheProbe) {
+    run(2);
+    struct Block {
+        const char* name;
+        size_t size;
+    };
+    for (const Block& b : {Block{"oam", 1024}, Block{"wram", 256 * 1024}, Block{"iwram", 32 * 1024}}) {
+        SCOPED_TRACE(b.name);
+        size_t size = 0;
+        EXPECT_NE(kq_mgba_memory_block(core_, b.name, &size), nullptr);
+        EXPECT_EQ(size, b.size);
+    }
+    size_t size = 5;
+    EXPECT_EQ(kq_mgba_memory_block(core_, "no-such-block", &size), nullptr);
+    EXPECT_EQ(size, 0u);
+
+    kq::MgbaProbeBackend probe;
+    probe.attach(core_);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(probe.available());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    size_t wram_size = 0, iwram_size = 0;
+    const uint8_t* wram = probe.wram(wram_size);
+    const uint8_t* iwram = probe.iwram(iwram_size);
+    EXPECT_EQ(wram_size, 256u * 1024);
+    EXPECT_EQ(iwram_size, 32u * 1024);
+    uint32_t ewram_counter = 0, iwram_counter = 0;
+    std::memcpy(&ewram_counter, wram, 4);
+    std::memcpy(&iwram_counter, iwram, 4);
+    EXPECT_EQ(ewram_counter, read32(core_, 0x02000000));
+    EXPECT_EQ(iwram_counter, read32(core_, rom::kCounterAddr));
+    EXPECT_EQ(probe.read16(0x04000000), rom::kDispcnt);
+
+    const OamSprite sprite = decode_oam_entry(probe.oam(), 0);
+    EXPECT_EQ(sprite.y, rom::kOamY);
+    EXPECT_EQ(sprite.x, rom::kOamX);
+    EXPECT_EQ(sprite.tile, rom::kOamTile);
+    EXPECT_TRUE(sprite.visible);
+}
+
+TEST_F(LayerCore, SaveAndLoadStateFilesRoundTrip) {
+    run(5);
+    const std::string path = dir_.file("state_0.ss");
+    ASSERT_TRUE(kq_mgba_save_state(core_, path.c_str()));
+    EXPECT_EQ(folder_entries(dir_.path()), (std::vector<std::string>{"state_0.ss", "test.gba"}))
+        << "no temporary file stays behind";
+    const uint32_t counter = read32(core_, rom::kCounterAddr);
+    const uint32_t sram = kq_mgba_read8(core_, rom::kSramAddr);
+    const std::vector<uint8_t> iwram = iwram_copy();
+
+    run(7);
+    ASSERT_NE(read32(core_, rom::kCounterAddr), counter);
+    ASSERT_TRUE(kq_mgba_load_state(core_, path.c_str()));
+    EXPECT_EQ(read32(core_, rom::kCounterAddr), counter);
+    EXPECT_EQ(kq_mgba_read8(core_, rom::kSramAddr), sram) << "save memory travels with the state";
+    EXPECT_EQ(iwram_copy(), iwram);
+
+    // Saving again over the existing file replaces it.
+    run(3);
+    ASSERT_TRUE(kq_mgba_save_state(core_, path.c_str()));
+    const uint32_t later = read32(core_, rom::kCounterAddr);
+    run(2);
+    ASSERT_TRUE(kq_mgba_load_state(core_, path.c_str()));
+    EXPECT_EQ(read32(core_, rom::kCounterAddr), later);
+}
+
+TEST_F(LayerCore, StateFileFailuresReportOneLine) {
+    const std::string missing_folder = dir_.file("missing/state.ss");
+    const std::string missing_file = dir_.file("none.ss");
+    const std::string garbage = dir_.file("garbage.ss");
+    kqtest::write_file(garbage, std::string(64, 'x'));
+    struct Case {
+        std::string what;
+        bool save;
+        std::string path;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"save into a missing folder", true, missing_folder,
+         "[mgba] kq_mgba_save_state: VFileOpen failed for " + missing_folder + "\n"},
+        {"load a missing file", false, missing_file,
+         "[mgba] kq_mgba_load_state: VFileOpen failed for " + missing_file + "\n"},
+        {"load a file that is no state", false, garbage,
+         "[mgba] kq_mgba_load_state: mCoreLoadStateNamed failed for " + garbage + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStderr();
+        const bool ok = c.save ? kq_mgba_save_state(core_, c.path.c_str()) : kq_mgba_load_state(core_, c.path.c_str());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(ok);
+        EXPECT_NE(err.find(c.err), std::string::npos) << err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("missing")));
+}
+
+TEST(LayerStateFile, FailedSaveKeepsTheOldFile) {
+    // A core whose state the library cannot write: the existing file must survive untouched.
+    kqtest::TempDir dir;
+    const std::string path = dir.file("state_1.ss");
+    kqtest::write_file(path, std::string("previous state"));
+    kqtest::FakeCore fake;
+    fake.core.stateSize = [](mCore*) -> size_t { return 0; };
+    fake.core.saveState = [](mCore*, void*) { return false; };
+    fake.core.savedataClone = [](mCore*, void**) -> size_t { return 0; };
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(kq_mgba_save_state(&fake.core, path.c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[mgba] kq_mgba_save_state: mCoreSaveStateNamed failed for " + path + "\n");
+    EXPECT_EQ(kqtest::read_file(path), "previous state");
+    EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"state_1.ss"});
+}
+
+TEST_F(LayerCore, OneSnapshotRestoresTheSameStateTwice) {
+    run(4);
+    VFile* snapshot = kq_mgba_capture_snapshot(core_);
+    ASSERT_NE(snapshot, nullptr);
+    const uint32_t counter = read32(core_, rom::kCounterAddr);
+    const std::vector<uint8_t> captured = iwram_copy();
+
+    const std::string path = dir_.file("same.ss");
+    ASSERT_TRUE(kq_mgba_save_state(core_, path.c_str()));
+    EXPECT_EQ(kq_mgba_snapshot_size(snapshot), std::filesystem::file_size(path)) << "one save state";
+
+    run(3);
+    ASSERT_TRUE(kq_mgba_restore_snapshot(core_, snapshot));
+    const std::vector<uint8_t> first = iwram_copy();
+    run(6);
+    ASSERT_TRUE(kq_mgba_restore_snapshot(core_, snapshot));
+    EXPECT_EQ(read32(core_, rom::kCounterAddr), counter);
+    EXPECT_EQ(first, captured);
+    EXPECT_EQ(iwram_copy(), captured);
+    kq_mgba_free_snapshot(snapshot);
+}
+
+TEST_F(LayerCore, AudioComesOutAt32768Hz) {
+    EXPECT_EQ(kq_mgba_audio_sample_rate(core_), 32768u);
+    std::vector<int16_t> samples(2 * 4096);
+    size_t total = 0;
+    bool left = false, right = false;
+    const int frames = 120;
+    for (int f = 0; f < frames; ++f) {
+        run(1);
+        const size_t n = kq_mgba_read_audio(core_, samples.data(), 4096);
+        ASSERT_LE(n, 4096u);
+        total += n;
+        for (size_t i = 0; i < n; ++i) {
+            left = left || samples[2 * i] != 0;
+            right = right || samples[2 * i + 1] != 0;
+        }
+    }
+    const double expected = frames * 32768.0 / 59.72750056960583;
+    EXPECT_NEAR(static_cast<double>(total), expected, expected * 0.03);
+    EXPECT_TRUE(left);
+    EXPECT_TRUE(right);
+    EXPECT_EQ(kq_mgba_read_audio(core_, samples.data(), 4096), 0u) << "nothing new without a frame";
+}
+
+TEST_F(LayerCore, LibraryLogsPassTheFilter) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    mLog(_mLOG_CAT_STATUS, mLOG_INFO, "quiet %d", 1);
+    mLog(_mLOG_CAT_STATUS, mLOG_WARN, "loud %d", 2);
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[mgba] loud 2\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST(LayerCreate, FailuresReturnNullWithOneLine) {
+    kqtest::TempDir dir;
+    const std::string not_rom = dir.file("zeros.gba");
+    kqtest::write_file(not_rom, std::string(1024, '\0'));
+    const std::string missing = dir.file("missing.gba");
+    for (const std::string& path : {not_rom, missing}) {
+        SCOPED_TRACE(path);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(kq_mgba_create(path.c_str(), nullptr, 240), nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "[mgba] mCoreFind returned NULL for " + path + "\n");
+    }
+}
+
+// Runs in a fresh process (below): creates a core, then logs one info and one warning message.
+TEST(LayerChild, DISABLED_CreateThenLog) {
+    const char* path = std::getenv("KQ_TEST_CHILD_ROM");
+    ASSERT_NE(path, nullptr);
+    mCore* core = kq_mgba_create(path, nullptr, 240);
+    ASSERT_NE(core, nullptr);
+    mLog(_mLOG_CAT_STATUS, mLOG_INFO, "child-info");
+    mLog(_mLOG_CAT_STATUS, mLOG_WARN, "child-warning");
+    std::fflush(stdout);
+    kq_mgba_destroy(core);
+}
+
+TEST(LayerCreate, NativeLogsOnlyForExactlyOne) {
+    kqtest::TempDir dir;
+    const std::string path = rom::write(dir.file("test.gba"));
+    char self[PATH_MAX] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    struct Case {
+        std::string value;
+        bool native;
+    };
+    const Case cases[] = {{"1", true}, {"1 ", false}, {"yes", false}, {"0", false}, {kqtest::kUnset, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("KQ_NATIVE_MGBA_LOGS=" + c.value);
+        kqtest::ProgramRun run;
+        run.program = self;
+        run.args = {"--gtest_also_run_disabled_tests", "--gtest_filter=LayerChild.DISABLED_CreateThenLog"};
+        run.env = {{"KQ_NATIVE_MGBA_LOGS", c.value}, {"KQ_TEST_CHILD_ROM", path}};
+        const kqtest::ProgramResult r = kqtest::run_program(run);
+        ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+        if (c.native) {
+            // The library's own output: every level, on stdout, after the category name.
+            EXPECT_NE(r.out.find("Status: child-info"), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("Status: child-warning"), std::string::npos) << r.out;
+            EXPECT_EQ(r.err.find("[mgba] "), std::string::npos) << r.err;
+        } else {
+            EXPECT_NE(r.err.find("[mgba] child-warning\n"), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find("child-info"), std::string::npos) << r.err;
+            EXPECT_EQ(r.out.find("child-"), std::string::npos) << r.out;
+        }
+    }
+}
+
+}  // namespace
