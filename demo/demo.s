@@ -173,6 +173,9 @@ _start:
 
 @ ---------------------------------------------------------------- start-up
 reset:
+        ldr     r0, =0x04000204         @ WAITCNT: the usual fast ROM timing
+        ldr     r1, =0x4317
+        strh    r1, [r0]
         mov     r0, #0x12               @ IRQ mode: its stack
         msr     cpsr_c, r0
         ldr     sp, =0x03007FA0
