@@ -311,11 +311,19 @@ TEST_F(DemoRom, DpadMovesTheCursorOneTilePerPress) {
 }
 
 TEST_F(DemoRom, HeldDirectionRepeatsAndStopsAtTheMapEdge) {
+    // One step at the press, the first repeat 16 frames later, then one every 4 frames;
+    // so the game also runs exactly one update per frame.
     int col = core.col();
-    core.run(40, kRight);
+    core.run(16, kRight);
+    EXPECT_EQ(core.col(), col + 1);
+    core.run(1, kRight);
+    EXPECT_EQ(core.col(), col + 2);
+    core.run(3, kRight);
+    EXPECT_EQ(core.col(), col + 2);
+    core.run(1, kRight);
+    EXPECT_EQ(core.col(), col + 3);
     core.run(2);
-    EXPECT_GT(core.col(), col + 3);
-    EXPECT_LT(core.col(), col + 12);
+    EXPECT_EQ(core.col(), col + 3);
 
     core.run(400, kLeft);  // far more steps than tiles
     core.run(2);
