@@ -205,6 +205,7 @@ std::unique_ptr<Window> Window::create(int client_w, int client_h, const std::st
     g_signal_connect(p->area, "draw", G_CALLBACK(Impl::on_draw), p);
     // Keyboard state (key press and release, focus loss) is recorded by handlers connected here.
 
+    gtk_widget_show_all(box);  // the menu bar measures its height once its items are shown
     gtk_window_set_default_size(GTK_WINDOW(p->toplevel), client_w, client_h + p->menubar_height());
     gtk_widget_show_all(p->toplevel);
     gtk_window_present(GTK_WINDOW(p->toplevel));
