@@ -2,6 +2,7 @@
 // Shared helpers for tests that open the main window (run under Xvfb).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -77,6 +78,8 @@ private:
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // File choosers keep their own settings; keep them in memory, away from the desktop's.
+        setenv("GSETTINGS_BACKEND", "memory", 0);
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_.path());
     }
