@@ -91,6 +91,8 @@ struct Window::Impl {
 
     ~Impl() {
         if (clock != nullptr && clock_handler != 0) g_signal_handler_disconnect(clock, clock_handler);
+        // Close an open menu while its window still exists.
+        if (menubar != nullptr) gtk_menu_shell_deactivate(GTK_MENU_SHELL(menubar));
         if (toplevel != nullptr) gtk_widget_destroy(toplevel);
         if (front != nullptr) cairo_surface_destroy(front);
     }
