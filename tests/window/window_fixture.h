@@ -50,28 +50,31 @@ inline void settle(Win32Window& w) {
     gdk_display_sync(gdk_display_get_default());
 }
 
-// The client area as the X server shows it, 0x00RRGGBB per pixel.
+// The client area as the window paints it, 0x00RRGGBB per pixel. Rendered through the
+// window's own paint handler rather than read from the screen: tests run in parallel on one
+// display, where windows overlap.
 class Screenshot {
 public:
     explicit Screenshot(Win32Window& w) {
         GtkWidget* area = kqp::client_area_of(w.window_handle.get());
-        GdkWindow* gw = gtk_widget_get_window(area);
-        pixbuf_ = gdk_pixbuf_get_from_window(gw, 0, 0, gdk_window_get_width(gw), gdk_window_get_height(gw));
+        const int width = gtk_widget_get_allocated_width(area), height = gtk_widget_get_allocated_height(area);
+        surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        cairo_t* cr = cairo_create(surface_);
+        gtk_widget_draw(area, cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface_);
     }
-    ~Screenshot() {
-        if (pixbuf_ != nullptr) g_object_unref(pixbuf_);
-    }
+    ~Screenshot() { cairo_surface_destroy(surface_); }
     Screenshot(const Screenshot&) = delete;
     Screenshot& operator=(const Screenshot&) = delete;
-    bool valid() const { return pixbuf_ != nullptr; }
+    bool valid() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
     uint32_t at(int x, int y) const {
-        const guchar* p = gdk_pixbuf_get_pixels(pixbuf_) + y * gdk_pixbuf_get_rowstride(pixbuf_) +
-                          x * gdk_pixbuf_get_n_channels(pixbuf_);
-        return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+        const unsigned char* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+        return reinterpret_cast<const uint32_t*>(row)[x] & 0x00FFFFFFu;
     }
 
 private:
-    GdkPixbuf* pixbuf_ = nullptr;
+    cairo_surface_t* surface_ = nullptr;
 };
 
 // Each test works in its own folder, where the window writes config.ini.
