@@ -1,8 +1,359 @@
+#include "platform/window.h"
+
+#include "platform/events.h"
 #include "platform/gtk_internal.h"
+#include "platform/gui.h"
+#include "platform/surface.h"
+
+#include <cairo.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <map>
 
 namespace kqp {
 
-// No windows exist yet: dialogs and message boxes have no owner.
-GtkWindow* toplevel_of(const Window*) { return nullptr; }
+namespace {
+
+constexpr int kNoDisplayError = 1;  // code reported when no window can be made
+constexpr guint kFrameWaitLimitMs = 50;
+
+// "&Open...\tCtrl+O" -> label "_Open..." (GTK mnemonic syntax) and hint "Ctrl+O".
+void split_menu_text(const std::string& text, std::string& label, std::string& hint) {
+    const size_t tab = text.find('\t');
+    const std::string body = text.substr(0, tab);
+    hint = tab == std::string::npos ? std::string() : text.substr(tab + 1);
+    label.clear();
+    for (size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (c == '&') {
+            if (i + 1 < body.size() && body[i + 1] == '&') {
+                label += '&';
+                ++i;
+            } else if (i + 1 < body.size() && body[i + 1] != ' ') {
+                label += '_';
+            }
+            // An "&" before a blank or at the end marks nothing and is not shown.
+        } else if (c == '_') {
+            label += "__";
+        } else {
+            label += c;
+        }
+    }
+}
+
+// "Ctrl+F1" -> F1 with the Control modifier; false when the hint names no key.
+bool parse_hint(const std::string& hint, guint& key, GdkModifierType& mods) {
+    key = 0;
+    mods = GdkModifierType(0);
+    size_t start = 0;
+    while (true) {
+        const size_t plus = hint.find('+', start);
+        std::string part = hint.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        if (plus == std::string::npos || plus + 1 == hint.size()) {
+            if (plus != std::string::npos) part = "plus";
+            if (part == "Backspace") part = "BackSpace";
+            if (part.size() == 1) part[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(part[0])));
+            key = gdk_keyval_from_name(part.c_str());
+            return key != GDK_KEY_VoidSymbol && key != 0;
+        }
+        if (part == "Ctrl") mods = GdkModifierType(mods | GDK_CONTROL_MASK);
+        else if (part == "Shift") mods = GdkModifierType(mods | GDK_SHIFT_MASK);
+        else if (part == "Alt") mods = GdkModifierType(mods | GDK_MOD1_MASK);
+        else return false;
+        start = plus + 1;
+    }
+}
+
+}  // namespace
+
+struct Window::Impl {
+    struct ItemData {
+        Impl* impl;
+        int id;
+        bool check;
+    };
+
+    const Window* self = nullptr;
+    GtkWidget* toplevel = nullptr;
+    GtkWidget* menubar = nullptr;
+    GtkWidget* area = nullptr;
+    GdkFrameClock* clock = nullptr;
+    gulong clock_handler = 0;
+    guint64 paints = 0;
+    bool iconified = false;
+    cairo_surface_t* front = nullptr;
+    std::map<int, GtkWidget*> items;
+    std::map<int, gulong> handlers;
+    std::map<int, bool> marks;
+    std::vector<std::unique_ptr<ItemData>> item_data;
+
+    ~Impl() {
+        if (clock != nullptr && clock_handler != 0) g_signal_handler_disconnect(clock, clock_handler);
+        // Close an open menu while its window still exists.
+        if (menubar != nullptr) gtk_menu_shell_deactivate(GTK_MENU_SHELL(menubar));
+        if (toplevel != nullptr) gtk_widget_destroy(toplevel);
+        if (front != nullptr) cairo_surface_destroy(front);
+    }
+
+    void show_mark(int id, bool on) {
+        auto it = items.find(id);
+        if (it == items.end() || !GTK_IS_CHECK_MENU_ITEM(it->second)) return;
+        g_signal_handler_block(it->second, handlers[id]);
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(it->second), on ? TRUE : FALSE);
+        g_signal_handler_unblock(it->second, handlers[id]);
+    }
+
+    static void on_activate(GtkMenuItem*, gpointer data) {
+        auto* d = static_cast<ItemData*>(data);
+        push_event(Event{Event::Type::Command, d->impl->self, d->id, 0});
+        // The toolkit has flipped the mark by itself: put back the one the program set.
+        if (d->check) d->impl->show_mark(d->id, d->impl->marks[d->id]);
+    }
+
+    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+        push_event(Event{Event::Type::Close, static_cast<Impl*>(data)->self, 0, 0});
+        return TRUE;  // the window stays until its owner destroys it
+    }
+
+    static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+        static_cast<Impl*>(data)->iconified = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+        return FALSE;
+    }
+
+    static gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer data) {
+        auto* impl = static_cast<Impl*>(data);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        if (impl->front != nullptr) {
+            cairo_set_source_surface(cr, impl->front, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+            cairo_paint(cr);
+        }
+        return TRUE;
+    }
+
+    static void on_after_paint(GdkFrameClock*, gpointer data) { ++static_cast<Impl*>(data)->paints; }
+
+    GtkWidget* build_menu(const std::vector<MenuItem>& entries, bool bar) {
+        GtkWidget* shell = bar ? gtk_menu_bar_new() : gtk_menu_new();
+        for (const MenuItem& entry : entries) {
+            GtkWidget* widget = nullptr;
+            if (entry.kind == MenuItem::Kind::Separator) {
+                widget = gtk_separator_menu_item_new();
+            } else {
+                std::string label, hint;
+                split_menu_text(entry.text, label, hint);
+                widget = entry.kind == MenuItem::Kind::Check ? gtk_check_menu_item_new_with_mnemonic(label.c_str())
+                                                              : gtk_menu_item_new_with_mnemonic(label.c_str());
+                guint key = 0;
+                GdkModifierType mods{};
+                if (!hint.empty() && parse_hint(hint, key, mods)) {
+                    // Shown next to the text only: no accelerator group exists.
+                    GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
+                    if (GTK_IS_ACCEL_LABEL(child)) gtk_accel_label_set_accel(GTK_ACCEL_LABEL(child), key, mods);
+                }
+                if (entry.kind == MenuItem::Kind::Popup) {
+                    gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), build_menu(entry.items, false));
+                } else {
+                    const bool check = entry.kind == MenuItem::Kind::Check;
+                    item_data.push_back(std::make_unique<ItemData>(ItemData{this, entry.id, check}));
+                    items[entry.id] = widget;
+                    handlers[entry.id] =
+                        g_signal_connect(widget, "activate", G_CALLBACK(on_activate), item_data.back().get());
+                    if (check) marks[entry.id] = false;
+                }
+            }
+            gtk_menu_shell_append(GTK_MENU_SHELL(shell), widget);
+        }
+        return shell;
+    }
+
+    int menubar_height() const {
+        const int allocated = gtk_widget_get_allocated_height(menubar);
+        if (gtk_widget_get_realized(menubar) && allocated > 1) return allocated;
+        int minimum = 0, natural = 0;
+        gtk_widget_get_preferred_height(menubar, &minimum, &natural);
+        return natural;
+    }
+};
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) { impl_->self = this; }
+
+Window::~Window() { drop_events_from(this); }
+
+std::unique_ptr<Window> Window::create(int client_w, int client_h, const std::string& title,
+                                       const std::vector<MenuItem>& menu_bar, int* error_code) {
+    if (error_code != nullptr) *error_code = 0;
+    if (!gui_available() || client_w <= 0 || client_h <= 0) {
+        if (error_code != nullptr) *error_code = kNoDisplayError;
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    Impl* p = impl.get();
+    p->toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(p->toplevel), display_text(title).c_str());
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    p->menubar = p->build_menu(menu_bar, true);
+    p->area = gtk_drawing_area_new();
+    gtk_widget_set_can_focus(p->area, TRUE);
+    gtk_box_pack_start(GTK_BOX(box), p->menubar, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), p->area, TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(p->toplevel), box);
+
+    g_signal_connect(p->toplevel, "delete-event", G_CALLBACK(Impl::on_delete), p);
+    g_signal_connect(p->toplevel, "window-state-event", G_CALLBACK(Impl::on_state), p);
+    g_signal_connect(p->area, "draw", G_CALLBACK(Impl::on_draw), p);
+    // Keyboard state (key press and release, focus loss) is recorded by handlers connected here.
+
+    gtk_widget_show_all(box);  // the menu bar measures its height once its items are shown
+    gtk_window_set_default_size(GTK_WINDOW(p->toplevel), client_w, client_h + p->menubar_height());
+    gtk_widget_show_all(p->toplevel);
+    gtk_window_present(GTK_WINDOW(p->toplevel));
+    gtk_widget_grab_focus(p->area);
+
+    p->clock = gtk_widget_get_frame_clock(p->area);
+    if (p->clock != nullptr) {
+        p->clock_handler = g_signal_connect(p->clock, "after-paint", G_CALLBACK(Impl::on_after_paint), p);
+    }
+
+    std::unique_ptr<Window> window(new Window(std::move(impl)));
+    // Settle the first size and mapping, as a window that exists when its creator returns.
+    const gint64 until = g_get_monotonic_time() + 1000000;
+    while (g_get_monotonic_time() < until) {
+        drain_toolkit();
+        const Size s = window->client_size();
+        if (gtk_widget_get_mapped(p->area) && s.w == client_w && s.h == client_h) break;
+        g_usleep(1000);
+    }
+    return window;
+}
+
+void Window::set_title(const std::string& title) {
+    gtk_window_set_title(GTK_WINDOW(impl_->toplevel), display_text(title).c_str());
+}
+
+std::string Window::title() const {
+    const char* t = gtk_window_get_title(GTK_WINDOW(impl_->toplevel));
+    return t != nullptr ? t : "";
+}
+
+Size Window::client_size() const {
+    if (impl_->iconified) return {};
+    return {gtk_widget_get_allocated_width(impl_->area), gtk_widget_get_allocated_height(impl_->area)};
+}
+
+void Window::set_client_size(int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    gtk_window_resize(GTK_WINDOW(impl_->toplevel), w, h + impl_->menubar_height());
+}
+
+bool Window::has_menu() const { return impl_->menubar != nullptr; }
+
+void Window::set_checked(int id, bool on) {
+    auto it = impl_->marks.find(id);
+    if (it == impl_->marks.end()) return;
+    it->second = on;
+    impl_->show_mark(id, on);
+}
+
+bool Window::is_checked(int id) const {
+    auto it = impl_->items.find(id);
+    if (it == impl_->items.end() || !GTK_IS_CHECK_MENU_ITEM(it->second)) return false;
+    return gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(it->second)) != FALSE;
+}
+
+void Window::invalidate() { gtk_widget_queue_draw(impl_->area); }
+
+void Window::present(const Surface& back, int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    Impl& p = *impl_;
+    if (p.front == nullptr || cairo_image_surface_get_width(p.front) != w ||
+        cairo_image_surface_get_height(p.front) != h) {
+        if (p.front != nullptr) cairo_surface_destroy(p.front);
+        p.front = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+        if (cairo_surface_status(p.front) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(p.front);
+            p.front = nullptr;
+            return;
+        }
+    }
+    cairo_surface_flush(p.front);
+    auto* out = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(p.front));
+    const int out_stride = cairo_image_surface_get_stride(p.front) / 4;
+    const uint32_t* in = back.pixels();
+    const int cw = std::min(w, back.width()), ch = std::min(h, back.height());
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = out + size_t(y) * size_t(out_stride);
+        if (y < ch) {
+            std::memcpy(row, in + size_t(y) * size_t(back.stride_pixels()), size_t(cw) * 4);
+            std::memset(row + cw, 0, size_t(w - cw) * 4);
+        } else {
+            std::memset(row, 0, size_t(w) * 4);
+        }
+    }
+    cairo_surface_mark_dirty(p.front);
+    gtk_widget_queue_draw(p.area);
+}
+
+bool Window::compositor_flush() {
+    Impl& p = *impl_;
+    if (p.clock == nullptr || !gtk_widget_get_mapped(p.area)) return false;
+    const guint64 start = p.paints;
+    gdk_frame_clock_request_phase(p.clock, GDK_FRAME_CLOCK_PHASE_PAINT);
+    bool timed_out = false;
+    const guint timer = g_timeout_add(
+        kFrameWaitLimitMs,
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &timed_out);
+    while (p.paints == start && !timed_out) g_main_context_iteration(nullptr, TRUE);
+    if (!timed_out) g_source_remove(timer);
+    return p.paints != start;
+}
+
+double Window::refresh_rate_hz() const {
+    GdkWindow* gdk_window = gtk_widget_get_window(impl_->toplevel);
+    if (gdk_window == nullptr) return 0;
+    GdkMonitor* monitor = gdk_display_get_monitor_at_window(gtk_widget_get_display(impl_->toplevel), gdk_window);
+    if (monitor == nullptr) return 0;
+    const double hz = std::round(gdk_monitor_get_refresh_rate(monitor) / 1000.0);
+    return hz >= 2 ? hz : 0;
+}
+
+bool Window::cursor_client_pos(int& x, int& y) const {
+    GdkWindow* gdk_window = gtk_widget_get_window(impl_->area);
+    if (gdk_window == nullptr) return false;
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(impl_->area));
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    if (pointer == nullptr) return false;
+    GdkModifierType mask{};
+    gdk_window_get_device_position(gdk_window, pointer, &x, &y, &mask);
+    return true;
+}
+
+struct WindowAccess {
+    static const Window::Impl* impl(const Window* w) { return w != nullptr ? w->impl_.get() : nullptr; }
+};
+
+GtkWindow* toplevel_of(const Window* window) {
+    const auto* p = WindowAccess::impl(window);
+    return p != nullptr ? GTK_WINDOW(p->toplevel) : nullptr;
+}
+
+GtkWidget* client_area_of(const Window* window) {
+    const auto* p = WindowAccess::impl(window);
+    return p != nullptr ? p->area : nullptr;
+}
+
+GtkWidget* menu_item_of(const Window* window, int id) {
+    const auto* p = WindowAccess::impl(window);
+    if (p == nullptr) return nullptr;
+    auto it = p->items.find(id);
+    return it != p->items.end() ? it->second : nullptr;
+}
 
 }  // namespace kqp

@@ -1,0 +1,141 @@
+// Cost of presenting one frame at a 960 x 640 client for each video filter, and of the
+// scalers alone, with each figure's share of one 16.74 ms console frame.
+// Presenting needs a display: run under xvfb-run (the scaler figures need none).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/frame_image.h"
+#include "core/frame_status.h"
+#include "platform/events.h"
+#include "platform/gui.h"
+#include "shell/scalers.h"
+#include "shell/win32_window.h"
+
+namespace {
+
+constexpr double kFrameNs = 16742706.0;
+
+// A busy picture: small tiles with noise, so Scale2x meets both its cases.
+const FrameImage& sample_frame() {
+    static const FrameImage frame = [] {
+        FrameImage f;
+        std::mt19937 rng(1);
+        const uint32_t palette[] = {0x203040, 0xE0C020, 0x10A0F0, 0x406020, 0xF0F0F0};
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x) {
+                const uint32_t tile = palette[((x / 8) * 7 + (y / 8) * 3) % 5];
+                f.pixels[size_t(y) * size_t(f.width) + size_t(x)] = (rng() % 9 == 0) ? palette[rng() % 5] : tile;
+            }
+        return f;
+    }();
+    return frame;
+}
+
+Win32Window* shared_window() {
+    static Win32Window* window = [] {
+        if (!kqp::gui_available()) return static_cast<Win32Window*>(nullptr);
+        auto* w = new Win32Window(960, 640, Win32Window::kDefaultTitle);
+        if (!w->running) return static_cast<Win32Window*>(nullptr);
+        w->sidebar = false;  // the picture covers the whole client
+        return w;
+    }();
+    return window;
+}
+
+void drain(Win32Window& w) {
+    kqp::Event e;
+    while (kqp::next_event(e)) {
+        if (e.type != kqp::Event::Type::Quit) w.dispatch_event(e);
+    }
+}
+
+void BM_PresentFrame(benchmark::State& state) {
+    Win32Window* w = shared_window();
+    if (w == nullptr) {
+        state.SkipWithError("no display");
+        return;
+    }
+    w->video_filter = static_cast<int32_t>(state.range(0));
+    const FrameImage& frame = sample_frame();
+    FrameStatus status;
+    for (auto _ : state) {
+        w->present_frame(&frame, &status);
+        drain(*w);
+    }
+}
+BENCHMARK(BM_PresentFrame)->Arg(0)->Arg(1)->Arg(2)->ArgName("filter")->Unit(benchmark::kMicrosecond);
+
+void BM_ScaleBilinear2x(benchmark::State& state) {
+    const FrameImage& frame = sample_frame();
+    std::vector<uint32_t> out(size_t(480) * 320);
+    for (auto _ : state) {
+        scale_bilinear_2x(frame.pixels.data(), 240, 160, out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_ScaleBilinear2x)->Unit(benchmark::kMicrosecond);
+
+void BM_Scale2x(benchmark::State& state) {
+    const FrameImage& frame = sample_frame();
+    std::vector<uint32_t> out(size_t(480) * 320);
+    for (auto _ : state) {
+        scale_scale2x(frame.pixels.data(), 240, 160, out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_Scale2x)->Unit(benchmark::kMicrosecond);
+
+void BM_UpscaleInteger4x(benchmark::State& state) {
+    const FrameImage& frame = sample_frame();
+    std::vector<uint32_t> out(size_t(960) * 640);
+    for (auto _ : state) {
+        upscale_integer(frame.pixels.data(), out.data(), 240, 160, 4);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_UpscaleInteger4x)->Unit(benchmark::kMicrosecond);
+
+// Prints the usual table, then each figure as a share of one console frame.
+class ShareReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration) continue;
+            results_.push_back({run.benchmark_name(), run.real_accumulated_time * 1e9 / double(run.iterations)});
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\nPer frame (share of a 16.74 ms console frame):\n");
+        const std::pair<const char*, const char*> labels[] = {
+            {"BM_PresentFrame/filter:0", "present, nearest"},  {"BM_PresentFrame/filter:1", "present, bilinear 2x"},
+            {"BM_PresentFrame/filter:2", "present, Scale2x"},  {"BM_ScaleBilinear2x", "bilinear 2x scaler alone"},
+            {"BM_Scale2x", "Scale2x scaler alone"},            {"BM_UpscaleInteger4x", "upscale_integer x4 alone"},
+        };
+        for (const auto& [name, ns] : results_) {
+            std::string label = name;
+            for (const auto& [bench, text] : labels)
+                if (name == bench) label = text;
+            std::printf("  %-36s %9.1f us  %6.2f %%\n", label.c_str(), ns / 1000.0, 100.0 * ns / kFrameNs);
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, double>> results_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    ShareReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,148 @@
+#include "platform/surface.h"
+
+#include "platform/gtk_internal.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace kqp {
+
+namespace {
+
+constexpr const char* kFontFamily = "Consolas, DejaVu Sans Mono, Liberation Mono, monospace";
+
+PangoFontDescription* font_description(bool bold) {
+    static PangoFontDescription* fonts[2] = {nullptr, nullptr};
+    PangoFontDescription*& font = fonts[bold ? 1 : 0];
+    if (font == nullptr) {
+        font = pango_font_description_from_string(kFontFamily);
+        pango_font_description_set_absolute_size(font, 15 * PANGO_SCALE);
+        pango_font_description_set_weight(font, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    }
+    return font;
+}
+
+// Source index for each destination step: the source pixel under the destination pixel's centre.
+void nearest_map(std::vector<int>& map, int dst_len, int src_len) {
+    map.resize(static_cast<size_t>(dst_len));
+    for (int d = 0; d < dst_len; ++d) {
+        map[static_cast<size_t>(d)] =
+            static_cast<int>(((2 * int64_t(d) + 1) * src_len) / (2 * int64_t(dst_len)));
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Surface> Surface::create(int width, int height) {
+    if (width <= 0 || height <= 0) return nullptr;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return std::unique_ptr<Surface>(new Surface(s, width, height));
+}
+
+Surface::Surface(cairo_surface_t* surface, int width, int height)
+    : surface_(surface), width_(width), height_(height),
+      stride_(cairo_image_surface_get_stride(surface) / 4) {}
+
+Surface::~Surface() { cairo_surface_destroy(surface_); }
+
+void Surface::begin_write() { cairo_surface_flush(surface_); }
+void Surface::end_write() { cairo_surface_mark_dirty(surface_); }
+
+const uint32_t* Surface::pixels() const {
+    cairo_surface_flush(surface_);
+    return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface_));
+}
+
+uint32_t* Surface::pixels() {
+    cairo_surface_flush(surface_);
+    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_));
+}
+
+uint32_t Surface::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    return pixels()[size_t(y) * size_t(stride_) + size_t(x)] & 0x00FFFFFFu;
+}
+
+void Surface::fill(const Rect& r, uint32_t rgb) {
+    const int x0 = std::max(r.left, 0), x1 = std::min(r.right, width_);
+    const int y0 = std::max(r.top, 0), y1 = std::min(r.bottom, height_);
+    if (x0 >= x1 || y0 >= y1) return;
+    begin_write();
+    uint32_t* data = pixels();
+    for (int y = y0; y < y1; ++y) {
+        std::fill_n(data + size_t(y) * size_t(stride_) + size_t(x0), x1 - x0, rgb & 0x00FFFFFFu);
+    }
+    end_write();
+}
+
+void Surface::stretch_nearest(const Rect& dst, const uint32_t* src, int sw, int sh) {
+    const int dw = dst.right - dst.left, dh = dst.bottom - dst.top;
+    if (src == nullptr || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
+    const int x0 = std::max(dst.left, 0), x1 = std::min(dst.right, width_);
+    const int y0 = std::max(dst.top, 0), y1 = std::min(dst.bottom, height_);
+    if (x0 >= x1 || y0 >= y1) return;
+    static thread_local std::vector<int> columns, rows;
+    nearest_map(columns, dw, sw);
+    nearest_map(rows, dh, sh);
+    begin_write();
+    uint32_t* data = pixels();
+    for (int y = y0; y < y1; ++y) {
+        const uint32_t* in = src + size_t(rows[size_t(y - dst.top)]) * size_t(sw);
+        uint32_t* out = data + size_t(y) * size_t(stride_);
+        // Rows that map to the same source row as the one above are plain copies.
+        if (y > y0 && rows[size_t(y - dst.top)] == rows[size_t(y - 1 - dst.top)]) {
+            std::memcpy(out + x0, out - stride_ + x0, size_t(x1 - x0) * 4);
+            continue;
+        }
+        for (int x = x0; x < x1; ++x) out[x] = in[columns[size_t(x - dst.left)]];
+    }
+    end_write();
+}
+
+void Surface::blit(int dx, int dy, int w, int h, const Surface& src) {
+    int sx = 0, sy = 0;
+    if (dx < 0) { sx = -dx; w += dx; dx = 0; }
+    if (dy < 0) { sy = -dy; h += dy; dy = 0; }
+    w = std::min({w, width_ - dx, src.width_ - sx});
+    h = std::min({h, height_ - dy, src.height_ - sy});
+    if (w <= 0 || h <= 0) return;
+    const uint32_t* in = src.pixels();
+    begin_write();
+    uint32_t* out = pixels();
+    for (int y = 0; y < h; ++y) {
+        std::memcpy(out + size_t(dy + y) * size_t(stride_) + size_t(dx),
+                    in + size_t(sy + y) * size_t(src.stride_) + size_t(sx), size_t(w) * 4);
+    }
+    end_write();
+}
+
+void Surface::draw_text(const Rect& r, const std::string& text, bool bold, uint32_t rgb) {
+    cairo_t* cr = cairo_create(surface_);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    const std::string valid = display_text(text);
+    pango_layout_set_text(layout, valid.c_str(), -1);
+    pango_layout_set_font_description(layout, font_description(bold));
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    const int width = r.right - r.left;
+    if (width > 0) {
+        pango_layout_set_width(layout, width * PANGO_SCALE);
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_MIDDLE);
+    }
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+    cairo_move_to(cr, r.left, r.top);
+    pango_cairo_show_layout(cr, layout);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+}
+
+void gdi_flush() {}
+
+}  // namespace kqp
