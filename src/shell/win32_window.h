@@ -48,6 +48,15 @@ public:
     void set_pending_save(const std::string& path);
     void set_pending_load(const std::string& path);
     void set_pending_replay(const std::string& path);
+    // One-shot requests for the game loop: each take hands the request out and clears it.
+    std::string take_pending_rom();
+    std::string take_pending_save();
+    std::string take_pending_load();
+    std::string take_pending_replay();
+    bool take_undo_request();
+    bool take_record_toggle_request();
+    bool take_stop_playback_request();
+    bool take_rewind_request();
     void toggle_fast_forward();
     void set_speed_indicator(int32_t mode);
     void set_recording_indicator(bool value);
