@@ -3,6 +3,7 @@
 #include "platform/events.h"
 #include "platform/gtk_internal.h"
 #include "platform/gui.h"
+#include "platform/key_events.h"
 #include "platform/surface.h"
 
 #include <cairo.h>
@@ -134,6 +135,25 @@ struct Window::Impl {
         return TRUE;
     }
 
+    // Keys are recorded and then kept from the toolkit, which would move the focus with Tab,
+    // the arrows, Space and Enter. Alt chords and F10 still reach the menu bar.
+    static gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer) {
+        record_key_event(event);
+        const bool for_menu = (event->state & GDK_MOD1_MASK) != 0 || event->keyval == GDK_KEY_F10 ||
+                              event->keyval == GDK_KEY_Alt_L || event->keyval == GDK_KEY_Alt_R;
+        return for_menu ? FALSE : TRUE;
+    }
+
+    static gboolean on_focus_out(GtkWidget*, GdkEventFocus*, gpointer) {
+        record_focus_out();
+        return FALSE;
+    }
+
+    static gboolean on_button(GtkWidget*, GdkEventButton* event, gpointer) {
+        record_button_event(event);
+        return FALSE;
+    }
+
     static void on_after_paint(GdkFrameClock*, gpointer data) { ++static_cast<Impl*>(data)->paints; }
 
     GtkWidget* build_menu(const std::vector<MenuItem>& entries, bool bar) {
@@ -205,7 +225,13 @@ std::unique_ptr<Window> Window::create(int client_w, int client_h, const std::st
     g_signal_connect(p->toplevel, "delete-event", G_CALLBACK(Impl::on_delete), p);
     g_signal_connect(p->toplevel, "window-state-event", G_CALLBACK(Impl::on_state), p);
     g_signal_connect(p->area, "draw", G_CALLBACK(Impl::on_draw), p);
-    // Keyboard state (key press and release, focus loss) is recorded by handlers connected here.
+    gtk_widget_add_events(p->toplevel, GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
+    gtk_widget_add_events(p->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
+    g_signal_connect(p->toplevel, "key-press-event", G_CALLBACK(Impl::on_key), p);
+    g_signal_connect(p->toplevel, "key-release-event", G_CALLBACK(Impl::on_key), p);
+    g_signal_connect(p->toplevel, "focus-out-event", G_CALLBACK(Impl::on_focus_out), p);
+    g_signal_connect(p->area, "button-press-event", G_CALLBACK(Impl::on_button), p);
+    g_signal_connect(p->area, "button-release-event", G_CALLBACK(Impl::on_button), p);
 
     gtk_widget_show_all(box);  // the menu bar measures its height once its items are shown
     gtk_window_set_default_size(GTK_WINDOW(p->toplevel), client_w, client_h + p->menubar_height());

@@ -5,6 +5,7 @@
 #include "platform/gamepad.h"
 #include "shell/input_bindings.h"
 #include "shell/input_frame.h"
+#include "shell/view_layout.h"
 
 // True when client point (px, py) lies on the picture (rx, ry, rw, rh); then (x, y) is the
 // console pixel under it (0..239, 0..159). Outside, x and y are untouched.
@@ -12,11 +13,6 @@ bool client_to_gba_pixel(int32_t rx, int32_t ry, int32_t rw, int32_t rh, int32_t
                          int32_t& y);
 
 namespace kq {
-
-// The console picture in client pixels.
-struct PictureRect {
-    int32_t x = 0, y = 0, width = 0, height = 0;
-};
 
 // What a poll reads from the system; the real one asks the platform layer, tests script a fake.
 class InputDevices {
@@ -47,7 +43,7 @@ public:
     InputDevices& devices() { return *devices_; }
 
     const InputBindings* bindings = nullptr;  // set by the pump before every poll
-    PictureRect picture;                      // set by the pump before every poll
+    ViewRect picture;                         // console picture in client pixels, set by the pump
     bool connected = false;                   // the last gamepad read succeeded
     uint64_t retry_at = 0;                    // earliest next gamepad read while not connected
     bool have_prev = false;                   // an inside position has been seen

@@ -2,15 +2,12 @@
 
 #include "core/ini_file.h"
 #include "shell/main_menu.h"
+#include "shell/platform_input_devices.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <iterator>
-#include <system_error>
 
 namespace {
-
-constexpr const char* kConfigPath = "config.ini";
 
 struct Preset {
     int32_t width, height;
@@ -29,10 +26,12 @@ void print_line(const std::string& line) {
 Win32Window::Win32Window(int32_t client_width, int32_t client_height, const char* title)
     : initial_client_width(client_width),
       initial_client_height(client_height),
-      base_title(title != nullptr ? title : kDefaultTitle) {
+      base_title(title != nullptr ? title : kDefaultTitle),
+      input_source(std::make_unique<kq::PlatformInputDevices>(
+          [this](int32_t& x, int32_t& y) { return window_handle && window_handle->cursor_client_pos(x, y); })) {
     menu = build_main_menu();
     scratch.assign(size_t(480) * 320, 0);
-    // The input bindings take their defaults here once the input source exists.
+    bindings.reset_defaults();
 
     int error_code = 0;
     window_handle = kqp::Window::create(client_width, client_height, title != nullptr ? title : "", menu, &error_code);
@@ -146,54 +145,6 @@ void Win32Window::set_speed_indicator(int32_t mode) {
 void Win32Window::set_recording_indicator(bool value) {
     recording_indicator = value;
     refresh_menu_checks();
-}
-
-void Win32Window::save_settings(IniFile& ini) {
-    ini.set_int("Display", "aspect_ratio", aspect_mode);
-    ini.set_int("Display", "internal_resolution", internal_resolution);
-    ini.set_int("Display", "video_filter", video_filter);
-    ini.set_int("Display", "show_hud", show_hud ? 1 : 0);
-    ini.set_int("Display", "sidebar", sidebar ? 1 : 0);
-    ini.set_int("Display", "vsync", vsync ? 1 : 0);
-    ini.set_int("Display", "hd_text", hd_text ? 1 : 0);
-    ini.set_int("Cheats", "enabled", cheats_enabled ? 1 : 0);
-    ini.set_int("Replay", "input_display", input_display ? 1 : 0);
-    if (!pending_rom.empty()) ini.set("Paths", "rom_path", pending_rom);
-    // The input bindings write their [Input] keys here once the input source exists.
-    ini.save(kConfigPath);
-}
-
-bool Win32Window::load_config_for_update(IniFile& ini) {
-    if (ini.load(kConfigPath)) return true;
-    // A config.ini that exists but cannot be read is left alone: rewriting it would drop
-    // every key the window does not own. A missing one is created.
-    std::error_code ec;
-    if (!std::filesystem::exists(kConfigPath, ec) && !ec) return true;
-    std::fputs("Settings not saved: cannot read config.ini\n", stderr);
-    std::fflush(stderr);
-    return false;
-}
-
-void Win32Window::save_settings_to_config() {
-    IniFile ini;
-    if (load_config_for_update(ini)) save_settings(ini);
-}
-
-void Win32Window::set_input_display(bool value) {
-    input_display = value;
-    refresh_menu_checks();
-    repaint();
-}
-
-void Win32Window::set_hd_text(bool value) {
-    hd_text = value;
-    if (value && !hd_pack_tried) {
-        hd_pack_tried = true;
-        // The pack loader takes over here; until it exists no pack is ever found.
-        print_line("HD text: no pack at data/hd/tiles/tiles.ini (run kq-hd-capture to build one)");
-    }
-    refresh_menu_checks();
-    repaint();
 }
 
 void Win32Window::set_cheats_enabled(bool value) {

@@ -7,6 +7,9 @@
 #include "platform/events.h"
 #include "platform/surface.h"
 #include "platform/window.h"
+#include "shell/input_bindings.h"
+#include "shell/input_frame.h"
+#include "shell/input_source.h"
 #include "shell/view_layout.h"
 
 class IniFile;
@@ -30,6 +33,10 @@ public:
 
     // Window procedure: handles one event addressed to this window (menu command, close).
     void dispatch_event(const kqp::Event& event);
+    // Once per loop pass: runs queued events (menu commands), polls the input into `input`,
+    // ORs its console keys into `keys` and turns hotkeys and function keys into requests.
+    // False once the window has been asked to quit.
+    bool pump_events(GbaKeys& keys);
     // Runs a menu command; ids outside the menu table do nothing.
     void on_command(int id);
 
@@ -62,6 +69,7 @@ public:
     void set_recording_indicator(bool value);
 
     // Settings kept in config.ini.
+    void load_settings(const IniFile& ini);
     void save_settings(IniFile& ini);
     // Loads config.ini, writes the window's keys into it and saves it.
     void save_settings_to_config();
@@ -111,7 +119,10 @@ public:
     bool recording_indicator = false;
     int32_t speed_indicator = 0;
     std::string base_title;
-    // bindings, input_source and input join here with the input source.
+    InputBindings bindings;
+    // Reads the platform's keys, gamepad and the pointer over this window.
+    kq::Win32InputSource input_source;
+    InputFrame input;
     std::vector<uint32_t> scratch;
     int32_t cached_client_width = 0;
     int32_t cached_client_height = 0;
@@ -132,4 +143,6 @@ private:
     void choose_rom_from_menu();
     void stage_ips_patch();
     void show_about_box();
+    void run_function_keys();
+    int quick_slot_digit();
 };
