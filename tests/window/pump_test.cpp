@@ -1,0 +1,280 @@
+// The event pump driven by scripted input devices: requests, function keys, hotkeys and the
+// picture rectangle the pointer is mapped through.
+#include "window_fixture.h"
+
+#include "core/ini_file.h"
+#include "fake_input_devices.h"
+#include "shell/main_menu.h"
+
+#include <string>
+
+namespace {
+
+constexpr int kF2 = 113, kF4 = 115, kF5 = 116, kF6 = 117, kF7 = 118, kF8 = 119, kF9 = 120;
+constexpr int kCtrl = 17, kBack = 8, kTab = 9;
+
+class PumpTest : public kqwin::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        w = std::make_unique<Win32Window>(960, 640, "Tarnvale (Native Recomp)");
+        ASSERT_TRUE(w->running);
+        ASSERT_TRUE(kqwin::wait_client_size(*w, 960, 640));
+        w->input_source = kq::Win32InputSource(std::make_unique<FakeInputDevices>(dev));
+    }
+    void TearDown() override {
+        w.reset();
+        WindowTest::TearDown();
+    }
+
+    // One pump with exactly these keys held; returns the console keys it adds.
+    GbaKeys pump(std::set<int> held = {}) {
+        dev.keys_down = std::move(held);
+        dev.now += 16;
+        GbaKeys keys = 0;
+        EXPECT_TRUE(w->pump_events(keys));
+        return keys;
+    }
+
+    // Standard output of one pump with these keys held.
+    std::string pump_output(std::set<int> held) {
+        testing::internal::CaptureStdout();
+        pump(std::move(held));
+        return testing::internal::GetCapturedStdout();
+    }
+
+    FakeInputState dev;
+    std::unique_ptr<Win32Window> w;
+};
+
+TEST_F(PumpTest, QuickSaveAndLoadRaiseOneRequestPerPress) {
+    // Held for many passes: one request, one line.
+    EXPECT_EQ(pump_output({kF5}), "Quick Save State requested: state_0.ss\n");
+    EXPECT_EQ(pump_output({kF5}), "");
+    EXPECT_EQ(pump_output({kF5}), "");
+    EXPECT_EQ(w->take_pending_save(), "state_0.ss");
+    EXPECT_EQ(w->take_pending_save(), "");  // taken: the second call in the pass finds none
+    EXPECT_EQ(pump_output({kF5}), "");
+    EXPECT_EQ(w->take_pending_save(), "");
+    // Released and pressed again: the next request.
+    pump();
+    EXPECT_EQ(pump_output({kF5}), "Quick Save State requested: state_0.ss\n");
+    EXPECT_EQ(w->take_pending_save(), "state_0.ss");
+
+    // Both in one pass: each its own path and line, F5's first.
+    pump();
+    EXPECT_EQ(pump_output({kF9, kF5}),
+              "Quick Save State requested: state_0.ss\nQuick Load State requested: state_0.ss\n");
+    EXPECT_EQ(w->take_pending_save(), "state_0.ss");
+    EXPECT_EQ(w->take_pending_load(), "state_0.ss");
+}
+
+TEST_F(PumpTest, SlotDigitIsReadAtThePress) {
+    struct Case {
+        std::set<int> digits;
+        const char* path;
+    };
+    const Case cases[] = {
+        {{}, "state_0.ss"},         {{'3'}, "state_3.ss"},      {{'9'}, "state_9.ss"},
+        {{'0', '5'}, "state_0.ss"}, {{'7', '2'}, "state_2.ss"}, {{'1', '9'}, "state_1.ss"},
+    };
+    for (int key : {kF5, kF9}) {
+        for (const Case& c : cases) {
+            std::set<int> held = c.digits;
+            held.insert(key);
+            pump();
+            pump(held);
+            EXPECT_EQ(key == kF5 ? w->take_pending_save() : w->take_pending_load(), c.path) << key;
+        }
+    }
+    // A digit that goes down while F5 is already held changes nothing.
+    pump();
+    pump({kF5});
+    pump({kF5, '4'});
+    EXPECT_EQ(w->take_pending_save(), "state_0.ss");
+    // A digit alone asks for nothing.
+    pump({'3'});
+    EXPECT_EQ(w->take_pending_save(), "");
+    EXPECT_EQ(w->take_pending_load(), "");
+}
+
+TEST_F(PumpTest, RecordAndStopKeysAreEdgeTriggeredFlags) {
+    EXPECT_EQ(pump_output({kF6, kF7}), "");
+    pump({kF6, kF7});
+    EXPECT_TRUE(w->take_record_toggle_request());
+    EXPECT_TRUE(w->take_stop_playback_request());
+    pump({kF6, kF7});
+    EXPECT_FALSE(w->take_record_toggle_request());
+    EXPECT_FALSE(w->take_stop_playback_request());
+    pump();
+    pump({kF6});
+    pump();
+    pump({kF6});  // two presses before the loop takes them: still one request
+    EXPECT_TRUE(w->take_record_toggle_request());
+    EXPECT_FALSE(w->take_record_toggle_request());
+    EXPECT_FALSE(w->take_stop_playback_request());
+}
+
+TEST_F(PumpTest, UndoChordStaysPendingUntilTaken) {
+    pump({kCtrl, 'Z'});
+    EXPECT_TRUE(w->undo_request);
+    // Held across passes in which the loop does not take it: still one request.
+    pump({kCtrl, 'Z'});
+    pump({kCtrl, 'Z'});
+    EXPECT_TRUE(w->take_undo_request());
+    pump({kCtrl, 'Z'});
+    EXPECT_FALSE(w->take_undo_request());
+    // Released, then pressed again: the next request.
+    pump({kCtrl});
+    EXPECT_FALSE(w->undo_request);
+    pump({kCtrl, 'Z'});
+    EXPECT_TRUE(w->take_undo_request());
+    // Z alone is the A key, not undo.
+    pump();
+    EXPECT_EQ(pump({'Z'}), 0x001);
+    EXPECT_FALSE(w->undo_request);
+}
+
+TEST_F(PumpTest, KeysAreOredAndHotkeysHeldFollowEachPass) {
+    GbaKeys keys = 0x200;  // a key the caller already holds (steering, say)
+    dev.keys_down = {'Z', 38, kBack};
+    ASSERT_TRUE(w->pump_events(keys));
+    EXPECT_EQ(keys, 0x200 | 0x001 | 0x040);
+    EXPECT_EQ(w->input.keys, 0x001 | 0x040);
+    EXPECT_EQ(w->input.dpad_held, 0x040);
+    EXPECT_TRUE(w->rewind_held);
+    EXPECT_FALSE(w->fast_forward_held);
+
+    pump({kTab});
+    EXPECT_FALSE(w->rewind_held);
+    EXPECT_TRUE(w->fast_forward_held);
+    EXPECT_EQ(w->input.keys, 0);  // the frame is cleared every pass
+    pump();
+    EXPECT_FALSE(w->fast_forward_held);
+    EXPECT_EQ(w->input.hotkeys, 0);
+}
+
+TEST_F(PumpTest, SettingsKeysToggleSaveAndReport) {
+    kqtest::write_file("config.ini", "[Rewind]\nenabled = 1\n");
+    struct Case {
+        int vk;
+        bool Win32Window::*flag;
+        const char* section;
+        const char* key;
+        const char* line;
+        int menu_id;
+    };
+    const Case cases[] = {
+        {kF2, &Win32Window::show_hud, "Display", "show_hud", "Tactical Intel HUD: ", menu_id::kShowHud},
+        {kF4, &Win32Window::sidebar, "Display", "sidebar", "Tactical Sidebar: ", menu_id::kShowSidebar},
+        {kF8, &Win32Window::input_display, "Replay", "input_display", "Input Display: ", menu_id::kInputDisplay},
+    };
+    for (const Case& c : cases) {
+        for (int round = 0; round < 2; ++round) {
+            const bool before = (*w).*c.flag;
+            pump();
+            const std::string out = pump_output({c.vk});
+            const bool now = (*w).*c.flag;
+            EXPECT_EQ(now, !before) << c.vk;
+            EXPECT_EQ(out, std::string(c.line) + (now ? "ENABLED\n" : "DISABLED\n")) << c.vk;
+            EXPECT_EQ(w->window_handle->is_checked(c.menu_id), now) << c.vk;
+            IniFile ini;
+            ASSERT_TRUE(ini.load("config.ini"));
+            EXPECT_EQ(ini.get(c.section, c.key, "?"), now ? "1" : "0") << c.vk;
+            EXPECT_EQ(ini.get("Rewind", "enabled", "?"), "1");
+            EXPECT_EQ(ini.get("Input", "key_a", "?"), "90");  // every save writes the bindings
+            // Held: no second toggle.
+            EXPECT_EQ(pump_output({c.vk}), "") << c.vk;
+            EXPECT_EQ((*w).*c.flag, now) << c.vk;
+        }
+    }
+}
+
+TEST_F(PumpTest, MenuCommandRunsInsideThePumpBeforeThePoll) {
+    gtk_menu_item_activate(GTK_MENU_ITEM(kqp::menu_item_of(w->window_handle.get(), menu_id::kQuickLoad)));
+    pump();
+    EXPECT_EQ(w->take_pending_load(), "state_0.ss");
+    // A menu quick save uses slot 0 whatever digit is held.
+    gtk_menu_item_activate(GTK_MENU_ITEM(kqp::menu_item_of(w->window_handle.get(), menu_id::kQuickSave)));
+    pump({'4'});
+    EXPECT_EQ(w->take_pending_save(), "state_0.ss");
+}
+
+TEST_F(PumpTest, PictureRectangleFollowsTheLayoutAndFeedsThePointer) {
+    w->bindings.mouse_enabled = true;
+    const ViewRect expected = compute_sidebar_layout(960, 640, true, 0).picture;
+    dev.cursor = {{expected.x + expected.width - 1, expected.y + expected.height - 1}};
+    pump();
+    EXPECT_EQ(w->game_rect, expected);
+    ASSERT_EQ(w->input.sample_count, 1u);
+    EXPECT_TRUE(w->input.samples[0].inside);
+    EXPECT_EQ(w->input.samples[0].x, 239);
+    EXPECT_EQ(w->input.samples[0].y, 159);
+
+    // The side panel switched off: the next pump maps through the new picture at once.
+    w->set_sidebar(false);
+    pump();
+    EXPECT_EQ(w->game_rect, compute_sidebar_layout(960, 640, false, 0).picture);
+    EXPECT_EQ(w->game_rect, (ViewRect{0, 0, 960, 640}));
+    dev.cursor = {{959, 639}};
+    pump();
+    EXPECT_EQ(w->input.samples[0].x, 239);
+}
+
+// Tells the window it was minimised or restored, as the window manager does.
+void set_iconified(Win32Window& w, bool iconified) {
+    GtkWidget* top = GTK_WIDGET(kqp::toplevel_of(w.window_handle.get()));
+    GdkEvent* event = gdk_event_new(GDK_WINDOW_STATE);
+    event->window_state.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(top)));
+    event->window_state.changed_mask = GDK_WINDOW_STATE_ICONIFIED;
+    event->window_state.new_window_state = iconified ? GDK_WINDOW_STATE_ICONIFIED : GdkWindowState(0);
+    gtk_widget_event(top, event);
+    gdk_event_free(event);
+}
+
+TEST_F(PumpTest, MinimisedWindowKeepsThePictureAndStillPolls) {
+    pump();
+    const ViewRect before = w->game_rect;
+    ASSERT_FALSE(before.empty());
+    set_iconified(*w, true);
+    ASSERT_EQ(w->window_handle->client_size().w, 0);
+    w->set_sidebar(false);  // would move the picture if the layout were computed
+    EXPECT_EQ(pump({'X'}), 0x002);
+    EXPECT_EQ(w->game_rect, before);
+    set_iconified(*w, false);
+    pump();
+    EXPECT_EQ(w->game_rect, (ViewRect{0, 0, 960, 640}));
+}
+
+TEST_F(PumpTest, QuitStopsThePumpForGood) {
+    pump({'Z'});
+    kqp::post_quit();
+    dev.keys_down = {'X', kF5};
+    GbaKeys keys = 0;
+    EXPECT_FALSE(w->pump_events(keys));
+    EXPECT_FALSE(w->running);
+    EXPECT_EQ(keys, 0);
+    EXPECT_EQ(w->input.keys, 0x001);  // the previous pass's input stays
+    EXPECT_EQ(w->pending_save, "");
+    EXPECT_FALSE(w->pump_events(keys));
+    EXPECT_EQ(keys, 0);
+    EXPECT_EQ(w->pending_save, "");
+}
+
+TEST_F(PumpTest, LoadedBindingsDriveThePoll) {
+    IniFile ini;
+    ini.set_int("Input", "key_a", 'A');
+    ini.set_int("Input", "key_select", 8);  // Backspace is the rewind key: Select stays on Shift
+    ini.set_int("Input", "controller_index", 4);
+    w->load_settings(ini);
+    EXPECT_EQ(pump({'A'}), 0x001);
+    EXPECT_EQ(pump({'Z'}), 0);
+    EXPECT_EQ(pump({16}), 0x004);
+    EXPECT_EQ(pump({kBack}), 0);
+    EXPECT_TRUE(w->rewind_held);
+    dev.pad = kqp::PadState{};
+    pump();
+    EXPECT_EQ(dev.pad_reads, 0);  // index 4: no gamepad is asked
+}
+
+}  // namespace
