@@ -277,4 +277,24 @@ TEST_F(PumpTest, LoadedBindingsDriveThePoll) {
     EXPECT_EQ(dev.pad_reads, 0);  // index 4: no gamepad is asked
 }
 
+TEST_F(PumpTest, SpeedIndicatorSetsTheTitleOnlyOnAChange) {
+    GtkWidget* top = GTK_WIDGET(kqp::toplevel_of(w->window_handle.get()));
+    int sets = 0;
+    auto count = +[](GObject*, GParamSpec*, gpointer n) { ++*static_cast<int*>(n); };
+    g_signal_connect(top, "notify::title", G_CALLBACK(count), &sets);
+    w->set_speed_indicator(0);  // already 0: nothing
+    EXPECT_EQ(sets, 0);
+    w->set_speed_indicator(-1);
+    EXPECT_EQ(w->window_handle->title(), "Tarnvale (Native Recomp)  << TIME TRAVEL");
+    w->set_speed_indicator(-1);
+    EXPECT_EQ(sets, 1);
+    w->set_speed_indicator(0);
+    EXPECT_EQ(w->window_handle->title(), "Tarnvale (Native Recomp)");
+    EXPECT_EQ(sets, 2);
+    w->set_speed_indicator(3);
+    EXPECT_EQ(w->window_handle->title(), "Tarnvale (Native Recomp)  >> FAST FORWARD");
+    EXPECT_EQ(w->speed_indicator, 3);
+    g_signal_handlers_disconnect_matched(top, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &sets);
+}
+
 }  // namespace
