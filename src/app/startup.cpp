@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/game_loop.h"
 #include "app/launch_options.h"
 #include "app/rom_path.h"
 #include "app/working_folder.h"
@@ -34,6 +35,7 @@ int run_main(int argc, char** argv) {
     std::fflush(stdout);
 
     LaunchOptions options;
+    bool loop_ok = true;
     try {
         options = parse_launch_options(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
         {
@@ -48,7 +50,8 @@ int run_main(int argc, char** argv) {
         if (options.trace) {
             run_native_trace(stdout);
         } else if (options.play) {
-            // The game loop is added with the emulator layer and the window.
+            loop_ok = run_game_loop(options.rom_path, rom, options.frame_limit, options.oam_log_path,
+                                    options.rewind_smoke, options.ips_path, options.replay_path);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Fatal error: %s\n", e.what());
@@ -60,5 +63,6 @@ int run_main(int argc, char** argv) {
     }
     kqp::timer_period_end();
     exit_pause(options.pause_at_exit);
-    return 0;
+    // A run that ended on an error must not report success.
+    return loop_ok ? 0 : 1;
 }

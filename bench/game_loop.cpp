@@ -1,0 +1,84 @@
+// Timed runs of the emulation and the loop on the demo cartridge; prints figures and ratios.
+// Run under a display: xvfb-run -a build/bench/bench_game_loop [demo.gba]
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "app/game_loop.h"
+#include "backend/mgba_layer.h"
+#include "platform/process.h"
+#include "shell/win32_window.h"
+
+namespace {
+
+double seconds_since(uint64_t t0) { return static_cast<double>(kqp::monotonic_ns() - t0) / 1e9; }
+
+double raw_emulation_fps(const char* rom) {
+    std::vector<uint32_t> video(240 * 160);
+    std::vector<int16_t> audio(8192);
+    mCore* core = kq_mgba_create(rom, video.data(), 240);
+    if (core == nullptr) return 0;
+    const int frames = 3000;
+    const uint64_t t0 = kqp::monotonic_ns();
+    for (int i = 0; i < frames; ++i) {
+        kq_mgba_run_frame(core, static_cast<GbaKeys>((i / 8) % 2 ? 0x10 : 0));
+        kq_mgba_read_audio(core, audio.data(), 4096);
+    }
+    const double fps = frames / seconds_since(t0);
+    kq_mgba_destroy(core);
+    return fps;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* rom = argc > 1 ? argv[1] : KQ_BUILD_DIR "/demo/demo.gba";
+    const double raw = raw_emulation_fps(rom);
+    std::printf("(a) raw emulation: %.0f frames/s (%.1fx the console)\n", raw, raw / 59.7275);
+
+    {
+        GameLoop loop(rom, load_rom_image(rom), 0, "", "");
+        loop.set_up();
+        if (!loop.window().running) {
+            std::printf("no window: run under a display (xvfb-run -a)\n");
+            return 1;
+        }
+        loop.window().fast_forward_latch = true;
+        const uint64_t t0 = kqp::monotonic_ns();
+        const uint64_t f0 = loop.frame_counter();
+        int passes = 0;
+        while (seconds_since(t0) < 3.0 && !loop.stopped()) {
+            loop.pass();
+            ++passes;
+        }
+        const double ff = static_cast<double>(loop.frame_counter() - f0) / seconds_since(t0);
+        std::printf("(b) loop with fast-forward latched: %.0f emulated frames/s over %d passes\n", ff, passes);
+        std::printf("    b/a = %.3f (share of raw speed kept by the whole pass)\n", ff / raw);
+        loop.tear_down();
+    }
+    {
+        GameLoop loop(rom, load_rom_image(rom), 0, "", "");
+        loop.set_up();
+        std::vector<double> periods;
+        uint64_t last = kqp::monotonic_ns();
+        for (int i = 0; i < 600 && !loop.stopped(); ++i) {
+            loop.pass();
+            const uint64_t t = kqp::monotonic_ns();
+            if (i > 0) periods.push_back(static_cast<double>(t - last) / 1e6);
+            last = t;
+        }
+        double mean = 0;
+        for (double p : periods) mean += p;
+        mean /= static_cast<double>(periods.size());
+        std::vector<double> dev;
+        for (double p : periods) dev.push_back(std::fabs(p - 16.742706));
+        std::sort(dev.begin(), dev.end());
+        const double p99 = dev[static_cast<size_t>(0.99 * static_cast<double>(dev.size() - 1))];
+        std::printf("(c) pacing at 1x over %zu passes: mean period %.4f ms (target 16.7427 ms, ratio %.5f), "
+                    "99th-percentile deviation %.3f ms\n",
+                    periods.size(), mean, mean / 16.742706, p99);
+        loop.tear_down();
+    }
+    return 0;
+}

@@ -1,0 +1,112 @@
+// The program playing the demo cartridge as a process: start and end lines, the performance
+// report, keys from the desktop and state files.
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "../../demo/demo_layout.h"
+#include "backend/mgba_layer.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DemoFolder {
+    kqtest::TempDir dir;
+    DemoFolder(const std::string& config = "") {
+        fs::create_directory(dir.file("data"));
+        fs::copy_file(KQ_BUILD_DIR "/demo/demo.gba", dir.file("demo.gba"));
+        kqtest::write_file(dir.file("config.ini"), config);
+    }
+    kqtest::ProgramResult run(std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
+        kqtest::ProgramRun r;
+        r.args = std::move(args);
+        r.working_dir = dir.path();
+        r.env = std::move(env);
+        r.timeout_seconds = 120;
+        return kqtest::run_program(r);
+    }
+};
+
+TEST(GameLoopProgram, RunsTheFrameLimitWithSound) {
+    DemoFolder f;
+    const auto r = f.run({"demo.gba", "--frames", "300"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("ROM: KQDEMO KQDE01 Rev 0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Core audio sample rate: 32768 Hz (audio backend "), std::string::npos) << r.out;
+    const auto at = r.out.find("Ran 300 frames; audio samples emitted: ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const double samples = std::stod(r.out.substr(at + 39));
+    EXPECT_NEAR(samples, 300 * 32768 / 59.7275, 300 * 32768 / 59.7275 * 0.02);
+}
+
+TEST(GameLoopProgram, PerformanceReportAfter120Passes) {
+    DemoFolder f;
+    for (const char* value : {"1", "true"}) {
+        const auto r = f.run({"demo.gba", "--frames", "130"}, {{"KQ_PERF", value}});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const bool on = std::string(value) == "1";
+        EXPECT_EQ(r.err.find("[perf] 120 frames | ACHIEVED ") != std::string::npos, on) << r.err;
+        EXPECT_EQ(r.err.find("[perf]   pace     avg ") != std::string::npos, on) << r.err;
+    }
+}
+
+TEST(GameLoopProgram, AnErrorInTheRunExitsWithOne) {
+    DemoFolder f("[Randomize]\nwrite1 = :5\n");
+    const auto r = f.run({"demo.gba", "--frames", "10"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("Error in run_game_loop: invalid stoul argument\n"), std::string::npos) << r.err;
+}
+
+TEST(GameLoopProgram, WithoutADisplayTheRunEndsAtOnce) {
+    DemoFolder f;
+    const auto r = f.run({"demo.gba"}, {{"DISPLAY", kqtest::kUnset}, {"WAYLAND_DISPLAY", kqtest::kUnset}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("CreateWindowExA failed, error code: "), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("Ran 0 frames; audio samples emitted: 0\n"), std::string::npos) << r.out;
+}
+
+// Keys typed into the program's window under X: the cursor moves, F5 saves and F9 loads.
+TEST(GameLoopProgram, DesktopKeysMoveTheCursorAndSaveState) {
+    if (std::system("command -v xdotool >/dev/null 2>&1 && command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool or xvfb-run missing";
+    DemoFolder f;
+    const std::string script = R"(
+        "$PROGRAM" demo.gba --frames 900 > out.txt 2> err.txt &
+        pid=$!
+        wid=$(xdotool search --sync --name "Tarnvale" | head -n 1)
+        xdotool windowfocus --sync "$wid"
+        sleep 1.5
+        press() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.3; }
+        press Right; press Right; press Down
+        press F5
+        sleep 0.5
+        press Left
+        press F9
+        wait "$pid"
+    )";
+    // A display of its own, so that no other test's window takes the focus.
+    kqtest::ProgramRun run;
+    run.program = "/usr/bin/xvfb-run";
+    run.args = {"-a", "/bin/sh", "-c", script};
+    run.working_dir = f.dir.path();
+    run.env = {{"PROGRAM", KQ_PROGRAM_PATH}};
+    run.timeout_seconds = 120;
+    const auto r = kqtest::run_program(run);
+    const std::string out = kqtest::read_file(f.dir.file("out.txt"));
+    ASSERT_EQ(r.exit_code, 0) << r.err << kqtest::read_file(f.dir.file("err.txt"));
+    EXPECT_NE(out.find("Quick Save State requested: state_0.ss\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Successfully saved state to: state_0.ss\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Successfully loaded state from: state_0.ss\n"), std::string::npos) << out;
+
+    // The saved state holds the moved cursor.
+    std::vector<uint32_t> video(240 * 160);
+    mCore* core = kq_mgba_create(f.dir.file("demo.gba").c_str(), video.data(), 240);
+    ASSERT_NE(core, nullptr);
+    ASSERT_TRUE(kq_mgba_load_state(core, f.dir.file("state_0.ss").c_str()));
+    EXPECT_EQ(kq_mgba_read16(core, kqdemo::kCursorCol), uint32_t(kqdemo::kStartCol + 2));
+    EXPECT_EQ(kq_mgba_read16(core, kqdemo::kCursorRow), uint32_t(kqdemo::kStartRow + 1));
+    kq_mgba_destroy(core);
+}
+
+}  // namespace
