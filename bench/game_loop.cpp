@@ -57,9 +57,10 @@ int main(int argc, char** argv) {
         std::printf("    b/a = %.3f (share of raw speed kept by the whole pass)\n", ff / raw);
         loop.tear_down();
     }
-    {
+    for (bool vsync : {true, false}) {
         GameLoop loop(rom, load_rom_image(rom), 0, "", "");
         loop.set_up();
+        loop.window().vsync = vsync;
         std::vector<double> periods;
         uint64_t last = kqp::monotonic_ns();
         for (int i = 0; i < 600 && !loop.stopped(); ++i) {
@@ -75,9 +76,9 @@ int main(int argc, char** argv) {
         for (double p : periods) dev.push_back(std::fabs(p - 16.742706));
         std::sort(dev.begin(), dev.end());
         const double p99 = dev[static_cast<size_t>(0.99 * static_cast<double>(dev.size() - 1))];
-        std::printf("(c) pacing at 1x over %zu passes: mean period %.4f ms (target 16.7427 ms, ratio %.5f), "
-                    "99th-percentile deviation %.3f ms\n",
-                    periods.size(), mean, mean / 16.742706, p99);
+        std::printf("(c) pacing at 1x, display wait %s, over %zu passes: mean period %.4f ms (target 16.7427 ms, "
+                    "ratio %.5f), 99th-percentile deviation %.3f ms\n",
+                    vsync ? "on" : "off", periods.size(), mean, mean / 16.742706, p99);
         loop.tear_down();
     }
     return 0;

@@ -72,7 +72,7 @@ TEST(GameLoopProgram, DesktopKeysMoveTheCursorAndSaveState) {
         GTEST_SKIP() << "xdotool or xvfb-run missing";
     DemoFolder f;
     const std::string script = R"(
-        "$PROGRAM" demo.gba --frames 900 > out.txt 2> err.txt &
+        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw "$PROGRAM" demo.gba --frames 900 > out.txt 2> err.txt &
         pid=$!
         wid=$(xdotool search --sync --name "Tarnvale" | head -n 1)
         xdotool windowfocus --sync "$wid"
@@ -98,6 +98,16 @@ TEST(GameLoopProgram, DesktopKeysMoveTheCursorAndSaveState) {
     EXPECT_NE(out.find("Quick Save State requested: state_0.ss\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Successfully saved state to: state_0.ss\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Successfully loaded state from: state_0.ss\n"), std::string::npos) << out;
+
+    // The cursor moves were heard: the device's output holds non-silent samples.
+    const std::string audio = kqtest::read_file(f.dir.file("audio.raw"));
+    ASSERT_GT(audio.size(), 4u);
+    size_t loud = 0;
+    for (size_t i = 0; i + 1 < audio.size(); i += 2) {
+        const int16_t sample = static_cast<int16_t>(uint8_t(audio[i]) | uint8_t(audio[i + 1]) << 8);
+        if (sample > 1000 || sample < -1000) ++loud;
+    }
+    EXPECT_GT(loud, 100u);
 
     // The saved state holds the moved cursor.
     std::vector<uint32_t> video(240 * 160);
