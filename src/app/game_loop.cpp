@@ -1,8 +1,6 @@
 #include "app/game_loop.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -29,10 +27,6 @@ namespace {
 constexpr size_t kAudioScratchFrames = 4096;
 constexpr size_t kPixelCount = size_t(FrameImage::kWidth) * FrameImage::kHeight;
 
-bool env_is_one(const char* name) {
-    const char* v = std::getenv(name);
-    return v != nullptr && std::strcmp(v, "1") == 0;
-}
 
 }  // namespace
 
@@ -73,7 +67,7 @@ void GameLoop::set_up() {
     next_deadline_ = start;
     fps_window_start_ = start;
 
-    perf_enabled_ = env_is_one("KQ_PERF");
+    perf_enabled_ = kqp::env_is_one("KQ_PERF");
     timer_ = kqp::WaitableTimer::create();
     rewind_window_seconds_ = rewind_.window_frames() / kConsoleFrameRate;
     speed_percent_ = 100;

@@ -12,15 +12,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 
 namespace {
 
 void exit_pause(bool pause_at_exit) {
     if (!pause_at_exit) return;
-    const char* no_pause = std::getenv("KQ_NATIVE_NO_PAUSE");
-    if (no_pause != nullptr && std::strcmp(no_pause, "1") == 0) return;
+    if (kqp::env_is_one("KQ_NATIVE_NO_PAUSE")) return;
     std::printf("Press Enter to exit.\n");
     std::getchar();
 }

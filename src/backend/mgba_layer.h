@@ -11,8 +11,7 @@ struct mCore;
 struct mLogger;
 struct VFile;
 
-// Console key mask (A, B, Select, Start, Right, Left, Up, Down, R, L in bits 0-9).
-using GbaKeys = uint16_t;
+#include "core/gba_keys.h"
 
 // Rate of the stereo frames that kq_mgba_read_audio hands out.
 inline constexpr unsigned kMgbaOutputSampleRate = 32768;

@@ -14,6 +14,8 @@ uint64_t tick_ms();
 void sleep_ms(uint32_t ms);
 // Pause hint for spin loops.
 void cpu_relax();
+// True when the environment variable is present and exactly "1".
+bool env_is_one(const char* name);
 // Fine timer resolution for sleeps; nestable, each begin matched by one end.
 void timer_period_begin();
 void timer_period_end();

@@ -1,8 +1,7 @@
 #pragma once
 #include <cstdint>
 
-// Console keys, one bit each: A, B, Select, Start, Right, Left, Up, Down, R, L (bit 0 to 9).
-using GbaKeys = uint16_t;
+#include "core/gba_keys.h"
 
 // The pointer at one poll, in console pixels.
 struct MouseSample {
