@@ -80,33 +80,92 @@ std::vector<SidebarLine> build_sidebar_lines(const FrameStatus& status) {
     return lines;
 }
 
-void paint_sidebar_panel(kqp::Surface& panel, const FrameStatus& status) {
+namespace {
+
+constexpr int kFirstLineTop = 14;
+constexpr int kLineStep = 20;
+constexpr int kHeaderDrop = 8;  // a header's text starts this much lower, its rule 16 below that
+
+int band_height(const SidebarLine& line) { return line.style == kSidebarHeader ? kLineStep + kHeaderDrop : kLineStep; }
+
+// Draws one line whose band (the rows it owns) starts at `band_top`.
+void draw_line(kqp::Surface& panel, const SidebarLine& line, int band_top) {
+    const int w = panel.width();
+    const bool is_header = line.style == kSidebarHeader;
+    int y = band_top;
+    if (is_header) {
+        panel.fill({14, y + 24, w - 14, y + 25}, kPanelSeparator);
+        y += kHeaderDrop;
+    }
+    // A line starting below the bottom edge would be cut off entirely.
+    if (y < panel.height()) panel.draw_text({14, y, w, y + 24}, line.text, is_header, is_header ? kPanelHeaderText : kPanelText);
+}
+
+void clear_rows(kqp::Surface& panel, int top, int bottom) {
+    panel.fill({2, top, panel.width(), bottom}, kPanelBackground);
+}
+
+void paint_all(kqp::Surface& panel, const std::vector<SidebarLine>& lines) {
     const int w = panel.width(), h = panel.height();
     panel.fill({0, 0, w, h}, kPanelBackground);
     panel.fill({0, 0, 2, h}, kPanelAccent);
-    int y = 14;
-    for (const SidebarLine& line : build_sidebar_lines(status)) {
-        const bool is_header = line.style == kSidebarHeader;
-        if (is_header) {
-            panel.fill({14, y + 24, w - 14, y + 25}, kPanelSeparator);
-            y += 8;
-        }
-        // Lines below the bottom edge would be cut off entirely.
-        if (y < h) panel.draw_text({14, y, w, y + 24}, line.text, is_header, is_header ? kPanelHeaderText : kPanelText);
-        y += 20;
+    int y = kFirstLineTop;
+    for (const SidebarLine& line : lines) {
+        draw_line(panel, line, y);
+        y += band_height(line);
     }
+}
+
+bool same_line(const SidebarLine& a, const SidebarLine& b) { return a.style == b.style && a.text == b.text; }
+
+// Brings a panel that shows `before` to what a full paint of `after` gives. A line's text stays
+// inside its band (a 15-pixel font in 20 rows), so only the bands of changed lines are
+// cleared and drawn again; when lines come or go, everything from the first difference down.
+void repaint_changes(kqp::Surface& panel, const std::vector<SidebarLine>& before, const std::vector<SidebarLine>& after) {
+    bool same_shape = before.size() == after.size();
+    for (size_t i = 0; same_shape && i < after.size(); ++i) same_shape = before[i].style == after[i].style;
+
+    int y = kFirstLineTop;
+    for (size_t i = 0; i < after.size(); ++i) {
+        const int next = y + band_height(after[i]);
+        if (i >= before.size() || !same_line(before[i], after[i])) {
+            if (!same_shape) {
+                clear_rows(panel, y, panel.height());
+                for (size_t j = i; j < after.size(); ++j) {
+                    draw_line(panel, after[j], y);
+                    y += band_height(after[j]);
+                }
+                return;
+            }
+            clear_rows(panel, y, next);
+            draw_line(panel, after[i], y);
+        }
+        y = next;
+    }
+    if (!same_shape) clear_rows(panel, y, panel.height());  // lines that went away at the end
+}
+
+}  // namespace
+
+void paint_sidebar_panel(kqp::Surface& panel, const FrameStatus& status) {
+    paint_all(panel, build_sidebar_lines(status));
 }
 
 void render_sidebar_panel(SidePanelCache& cache, kqp::Surface& target, const FrameStatus& status,
                           const ViewLayout& layout) {
     const ViewRect& r = layout.sidebar;
     if (r.width <= 0 || r.height <= 0) return;
+    std::vector<SidebarLine> lines = build_sidebar_lines(status);
     if (!cache.surface || cache.width != r.width || cache.height != r.height) {
         cache.surface = kqp::Surface::create(r.width, r.height);
         cache.width = cache.surface ? r.width : 0;
         cache.height = cache.surface ? r.height : 0;
+        cache.painted_lines.clear();
         if (!cache.surface) return;
+        paint_all(*cache.surface, lines);
+    } else {
+        repaint_changes(*cache.surface, cache.painted_lines, lines);
     }
-    paint_sidebar_panel(*cache.surface, status);
+    cache.painted_lines = std::move(lines);
     target.blit(r.x, r.y, r.width, r.height, *cache.surface);
 }

@@ -33,14 +33,17 @@ std::vector<SidebarLine> build_sidebar_lines(const FrameStatus& status);
 // edge is cut off and text wider than the panel is shortened in the middle.
 void paint_sidebar_panel(kqp::Surface& panel, const FrameStatus& status);
 
-// The panel's own surface, kept between passes and re-created when the panel's size changes.
+// The panel's own surface, kept between passes and re-created when the panel's size changes,
+// with the lines it shows.
 struct SidePanelCache {
     std::unique_ptr<kqp::Surface> surface;
     int32_t width = 0;
     int32_t height = 0;
+    std::vector<SidebarLine> painted_lines;
 };
 
-// Paints the panel into the cache's surface (made or re-sized as needed) and copies it into
+// Brings the cache's surface (made or re-sized as needed) to what paint_sidebar_panel gives
+// for `status`, redrawing only the lines that changed since the last call, and copies it into
 // `target` at `layout.sidebar`. An empty sidebar rectangle draws and creates nothing; when
 // the surface cannot be made the pass leaves the target untouched and the next call tries again.
 void render_sidebar_panel(SidePanelCache& cache, kqp::Surface& target, const FrameStatus& status,

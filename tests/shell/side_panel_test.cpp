@@ -262,6 +262,46 @@ TEST(SidePanelRender, CopiedIntoTheTargetAtTheSidebarRectangle) {
     EXPECT_EQ(small_target->pixel(419, 399), 0u);
 }
 
+TEST(SidePanelRender, EveryPassShowsExactlyAFreshPaintOfItsStatus) {
+    // Passes whose lines change in place, sections that come and go, and texts that get
+    // shorter or longer; after each the panel must equal a full paint of that status alone.
+    std::vector<FrameStatus> passes(1);
+    auto next = [&passes](const std::function<void(FrameStatus&)>& change) {
+        FrameStatus s = passes.back();
+        change(s);
+        passes.push_back(s);
+    };
+    next([](FrameStatus& s) { s.frames = 1, s.keys = 0x0041; });
+    next([](FrameStatus& s) { s.frames = 123456789, s.speed_percent = 250, s.fps = 149.3; });
+    next([](FrameStatus& s) { s.recording = true, s.replay_frame = 40; });          // REPLAY appears
+    next([](FrameStatus& s) { s.replay_frame = 41, s.cheat_count = 2; });            // CHEATS appears at the end
+    next([](FrameStatus& s) { s.recording = false, s.playing = true; });             // same shape, new text
+    next([](FrameStatus& s) { s.forecast = build_forecast(3, 7, 8, 2); });           // FORECAST appears
+    next([](FrameStatus& s) { s.playing = false; });                                 // REPLAY goes, in the middle
+    next([](FrameStatus& s) { s.forecast.valid = false, s.cheat_count = 0; });       // tail goes
+    next([](FrameStatus& s) { s.forecast.attacker = std::string(80, 'W'), s.forecast.valid = true; });  // ellipsis
+    next([](FrameStatus& s) { s.rewinding = true, s.cursor_known = true, s.cursor_x = 1000000; });
+    next([](FrameStatus& s) { s = FrameStatus{}; });
+
+    auto target = kqp::Surface::create(560, 400);
+    ASSERT_NE(target, nullptr);
+    SidePanelCache cache;
+    ViewLayout layout;
+    layout.sidebar = {280, 0, 280, 400};
+    for (size_t i = 0; i < passes.size(); ++i) {
+        render_sidebar_panel(cache, *target, passes[i], layout);
+        auto fresh = kqp::Surface::create(280, 400);
+        paint_sidebar_panel(*fresh, passes[i]);
+        int differing = 0;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 280; ++x) {
+                differing += cache.surface->pixel(x, y) != fresh->pixel(x, y);
+                differing += target->pixel(280 + x, y) != fresh->pixel(x, y);
+            }
+        EXPECT_EQ(differing, 0) << "pass " << i;
+    }
+}
+
 TEST(SidePanelRender, EmptySidebarDrawsAndCreatesNothing) {
     auto target = kqp::Surface::create(699, 640);
     ASSERT_NE(target, nullptr);
