@@ -1,0 +1,176 @@
+// Cost per pass of the tactical displays: the frame overlays, the side panel, and the
+// front-end drawing of a 1x pass at a 960 x 640 client (overlays, Scale2x, stretch into the
+// back buffer, side panel; without the emulator, the window copy and the waits), each as a
+// share of one console frame (1 / 59.7275 s). No display needed.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/frame_image.h"
+#include "core/frame_status.h"
+#include "core/hud_probe.h"
+#include "platform/surface.h"
+#include "shell/overlays.h"
+#include "shell/scalers.h"
+#include "shell/side_panel.h"
+#include "shell/view_layout.h"
+
+namespace {
+
+constexpr double kFrameNs = 1e9 / 59.72750056960583;
+
+const FrameImage& sample_frame() {
+    static const FrameImage frame = [] {
+        FrameImage f;
+        std::mt19937 rng(1);
+        const uint32_t palette[] = {0x203040, 0xE0C020, 0x10A0F0, 0x406020, 0xF0F0F0};
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x) {
+                const uint32_t tile = palette[((x / 8) * 7 + (y / 8) * 3) % 5];
+                f.pixels[size_t(y) * size_t(f.width) + size_t(x)] = (rng() % 9 == 0) ? palette[rng() % 5] : tile;
+            }
+        return f;
+    }();
+    return frame;
+}
+
+// A busy status: every optional section shown.
+FrameStatus sample_status(uint64_t frame) {
+    FrameStatus s;
+    s.map_view = true;
+    s.cursor_known = true;
+    s.cursor_x = 12;
+    s.cursor_y = 7;
+    s.undo_depth = 4;
+    s.undo_capacity = 10;
+    s.rewind_depth = 512;
+    s.rewind_window_seconds = 60;
+    s.fps = 59.7;
+    s.speed_percent = 99.9;
+    s.frames = frame;
+    s.recording = true;
+    s.replay_frame = static_cast<uint32_t>(frame);
+    s.keys = 0x0041;
+    s.cheat_count = 3;
+    s.forecast = build_forecast(3, 7, 8, 2);
+    return s;
+}
+
+ProbeState sample_probe() {
+    ProbeState p;
+    p.cursor_found = true;
+    p.cursor_x = 12;
+    p.cursor_y = 7;
+    return p;
+}
+
+void draw_overlays(FrameImage& f, const ProbeState& probe, uint64_t frame) {
+    draw_tile_brackets(f.pixels.data(), f.width, f.height, 7, 4, 8, 0, kTileBracketColour);
+    draw_mouse_arrow(f.pixels.data(), f.width, f.height, 120, 70);
+    draw_tactical_hud(f.pixels.data(), f.width, f.height, probe);
+    draw_input_display(f.pixels.data(), f.width, f.height, 0x0041, frame, true, false);
+}
+
+void BM_Overlays(benchmark::State& state) {
+    FrameImage f = sample_frame();
+    const ProbeState probe = sample_probe();
+    uint64_t frame = 100000;
+    for (auto _ : state) {
+        draw_overlays(f, probe, ++frame);
+        benchmark::DoNotOptimize(f.pixels.data());
+    }
+}
+BENCHMARK(BM_Overlays)->Unit(benchmark::kMicrosecond);
+
+void BM_SidebarLines(benchmark::State& state) {
+    uint64_t frame = 100000;
+    for (auto _ : state) {
+        auto lines = build_sidebar_lines(sample_status(++frame));
+        benchmark::DoNotOptimize(lines.data());
+    }
+}
+BENCHMARK(BM_SidebarLines)->Unit(benchmark::kMicrosecond);
+
+void BM_SidePanel(benchmark::State& state) {
+    auto target = kqp::Surface::create(960, 640);
+    const ViewLayout layout = compute_sidebar_layout(960, 640, true, 0);
+    SidePanelCache cache;
+    uint64_t frame = 100000;
+    for (auto _ : state) render_sidebar_panel(cache, *target, sample_status(++frame), layout);
+}
+BENCHMARK(BM_SidePanel)->Unit(benchmark::kMicrosecond);
+
+void BM_FrontEndPass(benchmark::State& state) {
+    auto target = kqp::Surface::create(960, 640);
+    const ViewLayout layout = compute_sidebar_layout(960, 640, true, 0);
+    const ViewRect& p = layout.picture;
+    SidePanelCache cache;
+    const ProbeState probe = sample_probe();
+    std::vector<uint32_t> scratch(size_t(480) * 320);
+    FrameImage f;
+    uint64_t frame = 100000;
+    for (auto _ : state) {
+        // The core's picture arrives with red and blue swapped.
+        const std::vector<uint32_t>& in = sample_frame().pixels;
+        for (size_t i = 0; i < in.size(); ++i) {
+            const uint32_t v = in[i];
+            f.pixels[i] = ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+        }
+        draw_overlays(f, probe, ++frame);
+        scale_scale2x(f.pixels.data(), f.width, f.height, scratch.data());
+        target->stretch_nearest({p.x, p.y, p.x + p.width, p.y + p.height}, scratch.data(), 480, 320);
+        render_sidebar_panel(cache, *target, sample_status(frame), layout);
+    }
+}
+BENCHMARK(BM_FrontEndPass)->Unit(benchmark::kMicrosecond);
+
+class ShareReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration) continue;
+            results_.push_back({run.benchmark_name(), run.real_accumulated_time * 1e9 / double(run.iterations)});
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\nPer pass (share of a %.2f ms console frame):\n", kFrameNs / 1e6);
+        const std::pair<const char*, const char*> labels[] = {
+            {"BM_Overlays", "overlays (brackets, arrow, HUD, input)"},
+            {"BM_SidebarLines", "side panel lines alone"},
+            {"BM_SidePanel", "side panel drawn and copied"},
+            {"BM_FrontEndPass", "1x pass drawing, Scale2x, 960x640"},
+        };
+        double overlays = 0, panel = 0;
+        for (const auto& [name, ns] : results_) {
+            std::string label = name;
+            for (const auto& [bench, text] : labels)
+                if (name == bench) label = text;
+            if (name == "BM_Overlays") overlays = ns;
+            if (name == "BM_SidePanel") panel = ns;
+            std::printf("  %-40s %9.1f us  %6.2f %%\n", label.c_str(), ns / 1000.0, 100.0 * ns / kFrameNs);
+        }
+        if (overlays > 0 && panel > 0)
+            std::printf("  %-40s %9.1f us  %6.2f %%\n", "panel and overlays together", (overlays + panel) / 1000.0,
+                        100.0 * (overlays + panel) / kFrameNs);
+    }
+
+private:
+    std::vector<std::pair<std::string, double>> results_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    ShareReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
