@@ -66,6 +66,20 @@ std::unique_ptr<Dialog> Dialog::create(Window& owner, const std::string& title, 
     gtk_window_set_resizable(window, FALSE);
     if (GtkWindow* parent = toplevel_of(&owner)) gtk_window_set_transient_for(window, parent);
     gtk_window_set_modal(window, TRUE);
+    // Controls take the sizes they are given, as plain child windows do: no theme minimums.
+    static GtkCssProvider* css = [] {
+        GtkCssProvider* provider = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(provider,
+                                        "window.kq-fixed-dialog button { min-height: 0; padding-top: 0; padding-bottom: 0; }"
+                                        "window.kq-fixed-dialog checkbutton { min-height: 0; padding-top: 0; padding-bottom: 0; }"
+                                        "window.kq-fixed-dialog combobox button { min-height: 0; }"
+                                        "window.kq-fixed-dialog * { font-size: 9pt; }",
+                                        -1, nullptr);
+        return provider;
+    }();
+    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(p->toplevel), GTK_STYLE_PROVIDER(css),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    gtk_style_context_add_class(gtk_widget_get_style_context(p->toplevel), "kq-fixed-dialog");
     p->fixed = gtk_fixed_new();
     gtk_widget_set_size_request(p->fixed, client_w, client_h);
     gtk_container_add(GTK_CONTAINER(p->toplevel), p->fixed);
@@ -89,18 +103,25 @@ int Dialog::add(Control kind, const std::string& text, int x, int y, int w, int 
         widget = gtk_label_new(shown.c_str());
         gtk_label_set_xalign(GTK_LABEL(widget), kind == Control::Label ? 0.0f : 0.5f);
         gtk_label_set_yalign(GTK_LABEL(widget), 0.0f);
+        gtk_label_set_ellipsize(GTK_LABEL(widget), PANGO_ELLIPSIZE_END);  // clipped to its width
         break;
     case Control::PushButton:
     case Control::DefaultButton:
         widget = gtk_button_new_with_label(shown.c_str());
+        gtk_label_set_ellipsize(GTK_LABEL(gtk_bin_get_child(GTK_BIN(widget))), PANGO_ELLIPSIZE_END);
         if (kind == Control::DefaultButton)
             gtk_style_context_add_class(gtk_widget_get_style_context(widget), GTK_STYLE_CLASS_SUGGESTED_ACTION);
         break;
     case Control::CheckBox:
         widget = gtk_check_button_new_with_label(shown.c_str());
+        gtk_label_set_ellipsize(GTK_LABEL(gtk_bin_get_child(GTK_BIN(widget))), PANGO_ELLIPSIZE_END);
         break;
     case Control::DropList:
         widget = gtk_combo_box_text_new();
+        if (GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(widget))) {
+            for (GList* c = cells; c != nullptr; c = c->next) g_object_set(c->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+            g_list_free(cells);
+        }
         h = -1;  // the given height includes the drop-down list
         break;
     }
