@@ -67,18 +67,20 @@ std::unique_ptr<Dialog> Dialog::create(Window& owner, const std::string& title, 
     if (GtkWindow* parent = toplevel_of(&owner)) gtk_window_set_transient_for(window, parent);
     gtk_window_set_modal(window, TRUE);
     // Controls take the sizes they are given, as plain child windows do: no theme minimums.
-    static GtkCssProvider* css = [] {
-        GtkCssProvider* provider = gtk_css_provider_new();
-        gtk_css_provider_load_from_data(provider,
+    static const bool styled = [] {
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css,
                                         "window.kq-fixed-dialog button { min-height: 0; padding-top: 0; padding-bottom: 0; }"
                                         "window.kq-fixed-dialog checkbutton { min-height: 0; padding-top: 0; padding-bottom: 0; }"
                                         "window.kq-fixed-dialog combobox button { min-height: 0; }"
                                         "window.kq-fixed-dialog * { font-size: 9pt; }",
                                         -1, nullptr);
-        return provider;
+        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        g_object_unref(css);
+        return true;
     }();
-    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(p->toplevel), GTK_STYLE_PROVIDER(css),
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    (void)styled;
     gtk_style_context_add_class(gtk_widget_get_style_context(p->toplevel), "kq-fixed-dialog");
     p->fixed = gtk_fixed_new();
     gtk_widget_set_size_request(p->fixed, client_w, client_h);
