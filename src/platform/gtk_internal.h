@@ -7,12 +7,16 @@
 namespace kqp {
 
 class Window;
+class Dialog;
 struct Event;
 
 // The GTK top-level of a window of ours, or null.
 GtkWindow* toplevel_of(const Window* window);
 // The drawing area that stands for a window's client area, or null.
 GtkWidget* client_area_of(const Window* window);
+// The top-level of a dialog (null once it is destroyed) and the widget of one of its controls.
+GtkWindow* toplevel_of(const Dialog* dialog);
+GtkWidget* control_of(const Dialog* dialog, int ctl);
 // The menu item widget with a command id, or null.
 GtkWidget* menu_item_of(const Window* window, int id);
 // Text made safe for GTK labels and titles (invalid UTF-8 bytes replaced).

@@ -6,6 +6,8 @@
 
 #include "platform/pcm_out.h"
 
+struct NativeMemory;
+
 // The game's sound output: 16-bit stereo frames go through a ring into 16 fixed blocks of
 // 512 frames that are handed to the audio device and reclaimed once played. No thread and
 // no callback: everything happens inside the calls.
@@ -45,6 +47,13 @@ public:
     void set_sample_rate(int32_t rate);
     uint64_t queued_frames() const;
     uint64_t ring_fill() const;
+
+    // Native sound sampler: one stereo frame of the direct-sound FIFO samples per 512 console
+    // cycles while the master sound enable (SOUNDCNT_X bit 7) is set, routed and scaled by
+    // SOUNDCNT_H, into native_mix (at most 1,024 frames; further cycles wait for room).
+    void mix_native_tick(NativeMemory& memory, uint32_t cycles);
+    // Pushes the held native frames into the ring as push_samples does and empties native_mix.
+    void flush_native_mix();
 
     // Read by the game loop.
     int32_t sample_rate = kInitialRate;
