@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "../../demo/demo_layout.h"
 #include "backend/mgba_layer.h"
@@ -15,21 +14,23 @@ namespace {
 namespace fs = std::filesystem;
 const std::string kDemo = KQ_BUILD_DIR "/demo/demo.gba";
 
-// A working folder with config.ini, data/ and a copy of the demo; the test runs inside it.
+// A working folder with config.ini, data/ and a copy of the demo.
 class GameLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_cwd_ = fs::current_path();
         fs::create_directory(dir_.file("data"));
-        fs::copy_file(kDemo, dir_.file("demo.gba"));
+        fs::copy_file(kDemo, demo_);
         kqtest::write_file(dir_.file("config.ini"), config_text());
-        fs::current_path(dir_.path());
     }
-    void TearDown() override { fs::current_path(old_cwd_); }
     virtual std::string config_text() { return ""; }
+    SettingsStore store() const { return SettingsStore(dir_.file("config.ini")); }
 
     std::unique_ptr<GameLoop> start(int32_t frame_limit = 0) {
-        auto loop = std::make_unique<GameLoop>("demo.gba", load_rom_image("demo.gba"), frame_limit, "", "");
+        LoopOptions options;
+        options.rom_path = demo_;
+        options.rom = load_rom_image(demo_);
+        options.frame_limit = frame_limit;
+        auto loop = std::make_unique<GameLoop>(std::move(options), store());
         loop->set_up();
         if (!loop->window().running) ADD_FAILURE() << "no window";
         return loop;
@@ -37,7 +38,7 @@ protected:
     static uint32_t read16(GameLoop& loop, uint32_t address) { return kq_mgba_read16(loop.core(), address); }
 
     kqtest::TempDir dir_;
-    fs::path old_cwd_;
+    const std::string demo_ = dir_.file("demo.gba");
 };
 
 TEST_F(GameLoopTest, FrameLimitEndsTheRunWithSound) {
@@ -57,38 +58,43 @@ TEST_F(GameLoopTest, FrameLimitEndsTheRunWithSound) {
 TEST_F(GameLoopTest, SaveAndLoadRequestsRoundTripThroughStateFiles) {
     auto loop = start();
     for (int i = 0; i < 30; ++i) loop->pass();
-    loop->window().set_pending_save("state_0.ss");
+    const std::string state = dir_.file("state_0.ss");
+    loop->window().set_pending_save(state);
     testing::internal::CaptureStdout();
     loop->pass();
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Successfully saved state to: state_0.ss\n"), std::string::npos);
-    ASSERT_TRUE(fs::exists("state_0.ss"));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Successfully saved state to: " + state + "\n"),
+              std::string::npos);
+    ASSERT_TRUE(fs::exists(state));
 
     kq_mgba_write16(loop->core(), kqdemo::kCursorCol, 9);
     ASSERT_EQ(read16(*loop, kqdemo::kCursorCol), 9u);
-    loop->window().set_pending_load("state_0.ss");
+    loop->window().set_pending_load(state);
     testing::internal::CaptureStdout();
     loop->pass();
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Successfully loaded state from: state_0.ss\n"),
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Successfully loaded state from: " + state + "\n"),
               std::string::npos);
     EXPECT_EQ(read16(*loop, kqdemo::kCursorCol), uint32_t(kqdemo::kStartCol));
 
-    loop->window().set_pending_load("missing.ss");
+    const std::string missing = dir_.file("missing.ss");
+    loop->window().set_pending_load(missing);
     testing::internal::CaptureStderr();
     loop->pass();
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to load state from: missing.ss\n"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to load state from: " + missing + "\n"),
+              std::string::npos);
     EXPECT_EQ(loop->window().take_pending_load(), "");  // taken once
 }
 
 TEST_F(GameLoopTest, RomSwitchBootsTheNewRomAndTheLoopGoesOn) {
-    fs::copy_file("demo.gba", "other.gba");
+    const std::string other = dir_.file("other.gba");
+    fs::copy_file(demo_, other);
     auto loop = start();
     for (int i = 0; i < 40; ++i) loop->pass();
     kq_mgba_write16(loop->core(), kqdemo::kCursorCol, 9);
     const uint64_t frames = loop->frame_counter();
-    loop->window().set_pending_rom("other.gba");
+    loop->window().set_pending_rom(other);
     testing::internal::CaptureStdout();
     loop->pass();
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Switching to new ROM: other.gba\n"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Switching to new ROM: " + other + "\n"), std::string::npos);
     EXPECT_EQ(loop->frame_counter(), frames + 1);  // the counter goes on
     for (int i = 0; i < 40; ++i) loop->pass();
     EXPECT_FALSE(loop->stopped());
@@ -138,17 +144,18 @@ class BadRandomizeTest : public GameLoopTest {
 
 TEST_F(BadRandomizeTest, EndsTheRunWithAnError) {
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(run_game_loop("demo.gba", load_rom_image("demo.gba"), 0, "", false, "", ""));
+    EXPECT_FALSE(run_game_loop(demo_, load_rom_image(demo_), 0, "", false, "", "", store()));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Error in run_game_loop: invalid stoul argument\n"),
               std::string::npos);
 }
 
 TEST_F(GameLoopTest, UnbootableRomEndsTheRunWithAnError) {
-    kqtest::write_file("bad.gba", std::string(100, 'x'));
+    const std::string bad = dir_.file("bad.gba");
+    kqtest::write_file(bad, std::string(100, 'x'));
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(run_game_loop("bad.gba", RomImage{"bad.gba", {}}, 0, "", false, "", ""));
+    EXPECT_FALSE(run_game_loop(bad, RomImage{bad, {}}, 0, "", false, "", "", store()));
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Error in run_game_loop: kq_mgba_create failed for ROM: bad.gba\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("Error in run_game_loop: kq_mgba_create failed for ROM: " + bad + "\n"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ inline bool drain(Win32Window& w) {
 
 // Activates a menu item the way a click does, then handles the queued command.
 inline void click(Win32Window& w, int id) {
-    GtkWidget* item = kqp::menu_item_of(w.window_handle.get(), id);
+    GtkWidget* item = kqp::menu_item_of(w.handle(), id);
     ASSERT_NE(item, nullptr) << "no menu item " << id;
     gtk_menu_item_activate(GTK_MENU_ITEM(item));
     drain(w);
@@ -35,7 +35,7 @@ inline bool wait_client_size(Win32Window& w, int width, int height) {
     const gint64 until = g_get_monotonic_time() + 3000000;
     while (g_get_monotonic_time() < until) {
         drain(w);
-        const kqp::Size s = w.window_handle->client_size();
+        const kqp::Size s = w.handle()->client_size();
         if (s.w == width && s.h == height) return true;
         g_usleep(5000);
     }
@@ -44,7 +44,7 @@ inline bool wait_client_size(Win32Window& w, int width, int height) {
 
 // Lets the last presented picture reach the display.
 inline void settle(Win32Window& w) {
-    for (int i = 0; i < 5 && !w.window_handle->compositor_flush(); ++i) {
+    for (int i = 0; i < 5 && !w.handle()->compositor_flush(); ++i) {
     }
     drain(w);
     gdk_display_sync(gdk_display_get_default());
@@ -56,7 +56,7 @@ inline void settle(Win32Window& w) {
 class Screenshot {
 public:
     explicit Screenshot(Win32Window& w) {
-        GtkWidget* area = kqp::client_area_of(w.window_handle.get());
+        GtkWidget* area = kqp::client_area_of(w.handle());
         const int width = gtk_widget_get_allocated_width(area), height = gtk_widget_get_allocated_height(area);
         surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
         cairo_t* cr = cairo_create(surface_);
@@ -77,20 +77,18 @@ private:
     cairo_surface_t* surface_ = nullptr;
 };
 
-// Each test works in its own folder, where the window writes config.ini.
+// Each test has its own folder, where the window writes config.ini.
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // File choosers keep their own settings; keep them in memory, away from the desktop's.
         setenv("GSETTINGS_BACKEND", "memory", 0);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.path());
     }
-    void TearDown() override { std::filesystem::current_path(previous_); }
-    std::string config_text() const { return kqtest::read_file(dir_.file("config.ini")); }
+    std::string config_path() const { return dir_.file("config.ini"); }
+    SettingsStore store() const { return SettingsStore(config_path()); }
+    std::string config_text() const { return kqtest::read_file(config_path()); }
 
     kqtest::TempDir dir_;
-    std::filesystem::path previous_;
 };
 
 }  // namespace kqwin
