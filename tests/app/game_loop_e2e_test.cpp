@@ -74,15 +74,24 @@ TEST(GameLoopProgram, DesktopKeysMoveTheCursorAndSaveState) {
     const std::string script = R"(
         SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw "$PROGRAM" demo.gba --frames 900 > out.txt 2> err.txt &
         pid=$!
+        # Waits until the program has printed a line holding $1 (at most 60 s).
+        wait_for() {
+            n=0
+            until grep -q "$1" out.txt; do
+                n=$((n + 1)); [ "$n" -gt 1200 ] && return 1
+                sleep 0.05
+            done
+        }
         wid=$(xdotool search --sync --name "Tarnvale" | head -n 1)
         xdotool windowfocus --sync "$wid"
-        sleep 1.5
-        press() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.3; }
+        wait_for "Core audio sample rate"
+        # A short tap each (a held direction repeats), and a short rest so two taps stay two.
+        press() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.15; }
+        # Keys are taken in order, so once F5's request is served the moves before it were seen.
         press Right; press Right; press Down
-        press F5
-        sleep 0.5
+        press F5; wait_for "Successfully saved state to" || exit 2
         press Left
-        press F9
+        press F9; wait_for "Successfully loaded state from" || exit 3
         wait "$pid"
     )";
     // A display of its own, so that no other test's window takes the focus.

@@ -11,16 +11,8 @@
 
 namespace {
 
+using kqwin::checked_ids;
 using kqwin::WindowTest;
-
-std::vector<int> checked_ids(Win32Window& w) {
-    std::vector<int> ids;
-    for (int id : {1008, 1010, 2001, 2002, 2003, 2004, 2005, 2006, 2101, 2102, 2103, 2104, 2201, 2202, 2203, 3003,
-                   3004, 3005, 3006, 3007}) {
-        if (w.handle()->is_checked(id)) ids.push_back(id);
-    }
-    return ids;
-}
 
 // Writes config.ini, loads it as the loop does and hands it to the window.
 void load_config(const std::string& path, Win32Window& w, const std::string& text) {

@@ -2,12 +2,15 @@
 // Shared helpers for tests that open the main window (run under Xvfb).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/events.h"
 #include "platform/gtk_internal.h"
+#include "shell/main_menu.h"
 #include "shell/win32_window.h"
 #include "test_support.h"
 
@@ -29,6 +32,20 @@ inline void click(Win32Window& w, int id) {
     ASSERT_NE(item, nullptr) << "no menu item " << id;
     gtk_menu_item_activate(GTK_MENU_ITEM(item));
     drain(w);
+}
+
+// The ids of every menu item that shows a check mark, in ascending order.
+inline std::vector<int> checked_ids(Win32Window& w) {
+    std::vector<int> ids;
+    std::vector<kqp::MenuItem> pending = build_main_menu();
+    while (!pending.empty()) {
+        const kqp::MenuItem item = pending.back();
+        pending.pop_back();
+        pending.insert(pending.end(), item.items.begin(), item.items.end());
+        if (item.id != 0 && w.handle()->is_checked(item.id)) ids.push_back(item.id);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 inline bool wait_client_size(Win32Window& w, int width, int height) {

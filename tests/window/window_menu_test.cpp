@@ -12,6 +12,7 @@ namespace {
 
 using kqwin::click;
 using kqwin::drain;
+using kqwin::checked_ids;
 using kqwin::WindowTest;
 
 std::vector<std::string> menubar_labels(Win32Window& w) {
@@ -37,15 +38,6 @@ std::string hint_of(Win32Window& w, int id) {
     std::string out = text;
     g_free(text);
     return out;
-}
-
-std::vector<int> checked_ids(Win32Window& w) {
-    std::vector<int> ids;
-    for (int id : {1008, 1010, 2001, 2002, 2003, 2004, 2005, 2006, 2101, 2102, 2103, 2104, 2201, 2202, 2203, 3003,
-                   3004, 3005, 3006, 3007}) {
-        if (w.handle()->is_checked(id)) ids.push_back(id);
-    }
-    return ids;
 }
 
 TEST_F(WindowTest, OpensWithTitleClientSizeAndFourMenus) {
