@@ -23,9 +23,10 @@ void EmulatorSession::release() {
 }
 
 void EmulatorSession::switch_rom(const std::string& rom_path) {
-    release();
+    // The new core boots first, so that a ROM that fails leaves the running game as it was.
     std::unique_ptr<mCore, CoreDeleter> core(boot_core(boot_, rom_path));
     if (!core) throw std::runtime_error("kq_mgba_create failed for new ROM: " + rom_path);
+    release();
     bind(std::move(core), rom_path);
 }
 

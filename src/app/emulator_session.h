@@ -21,8 +21,9 @@ public:
     EmulatorSession(const EmulatorSession&) = delete;
     EmulatorSession& operator=(const EmulatorSession&) = delete;
 
-    // Releases the running core and boots `rom_path` on the same video buffer and probe.
-    // Throws std::runtime_error("kq_mgba_create failed for new ROM: <path>") when no core results.
+    // Boots `rom_path` on the same video buffer and probe, then releases the previous core. When
+    // the boot fails (std::runtime_error "kq_mgba_create failed for new ROM: <path>", or the
+    // boot's own error) the running core stays as it was.
     void switch_rom(const std::string& rom_path);
     // Releases the core now (the end of a run); later calls and the destructor do nothing.
     void release();

@@ -1,6 +1,7 @@
 #include "app/game_loop.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "app/emulator_session.h"
 #include "app/map_view.h"
@@ -28,6 +29,8 @@ mCore* GameLoop::core() const { return session_ ? session_->core() : nullptr; }
 void GameLoop::set_up() {
     frame_ = std::make_unique<FrameImage>();
     window_ = std::make_unique<Win32Window>(960, 640, Win32Window::kDefaultTitle, settings_);
+    // Without a window nothing could be shown or played: the run ends as a failure.
+    if (!window_->running) throw std::runtime_error("no window could be opened (no display?)");
     audio_ = std::make_unique<WaveOutAudio>();
 
     if (settings_.read(config_) == SettingsStore::Read::loaded) window_->load_settings(config_);
@@ -93,7 +96,13 @@ void GameLoop::switch_rom() {
     const std::string path = window_->take_pending_rom();
     kq::out_line("Switching to new ROM: " + path);
     // An open recording is finalized here.
-    session_->switch_rom(path);
+    try {
+        session_->switch_rom(path);
+    } catch (const std::exception& e) {
+        kq::err_line(std::string("Switching failed: ") + e.what() + "; continuing with " + session_->rom_path());
+        return;
+    }
+    settings_.update([&](IniFile& ini) { ini.set("Paths", "rom_path", path); });
     jump(PlayJump::RomSwitch);
     run_.playing = false;
 }

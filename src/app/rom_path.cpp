@@ -38,15 +38,11 @@ bool path_exists(const std::string& path) {
                              path + "]");
 }
 
-void settle_rom_path(LaunchOptions& options, const SettingsStore& settings, const StartupPrompts& prompts) {
-    const auto remember = [&](const std::string& path) {
-        settings.update([&](IniFile& ini) { ini.set("Paths", "rom_path", path); });
-    };
+bool settle_rom_path(LaunchOptions& options, const SettingsStore& settings, const StartupPrompts& prompts) {
     if (!options.positionals.empty()) {
         options.rom_path = options.positionals.front();
         require_storable(options.rom_path);
-        remember(options.rom_path);
-        return;
+        return true;
     }
     IniFile config;
     settings.read(config);
@@ -54,7 +50,7 @@ void settle_rom_path(LaunchOptions& options, const SettingsStore& settings, cons
     if (!configured.empty() && path_exists(configured)) {
         options.rom_path = configured;
         options.pause_at_exit = true;
-        return;
+        return false;
     }
     prompts.information(
         "No Tarnvale ROM file path configured.\n\nPlease select your Tarnvale (USA) GBA ROM file to continue.",
@@ -64,6 +60,10 @@ void settle_rom_path(LaunchOptions& options, const SettingsStore& settings, cons
         throw std::runtime_error("No valid Tarnvale ROM file selected. Kestrune requires a ROM file to run.");
     require_storable(chosen);
     options.rom_path = chosen;
-    remember(chosen);
     options.pause_at_exit = true;
+    return true;
+}
+
+void remember_rom_path(const SettingsStore& settings, const std::string& rom_path) {
+    settings.update([&](IniFile& ini) { ini.set("Paths", "rom_path", rom_path); });
 }

@@ -36,9 +36,10 @@ int run_main(int argc, char** argv) {
     bool loop_ok = true;
     try {
         options = parse_launch_options(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-        settle_rom_path(options, settings, desktop_startup_prompts());
+        const bool new_rom_path = settle_rom_path(options, settings, desktop_startup_prompts());
         RomImage rom = load_rom_image(options.rom_path);
         const RomHeaderInfo header = parse_rom_header(rom.bytes.data(), rom.bytes.size());
+        if (new_rom_path) remember_rom_path(settings, options.rom_path);
         kq::out_line(format_rom_header_line(header));
 
         if (options.trace) {

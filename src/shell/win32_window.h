@@ -65,7 +65,7 @@ public:
 
     // Display settings: config.ini in, the menu marks and window size out.
     void load_settings(const IniFile& ini);
-    // Writes the window's keys (and a pending ROM path) into `ini` and saves it to config.ini.
+    // Writes the window's keys into `ini` and saves it to config.ini.
     void save_settings(IniFile& ini);
     // Reads config.ini, writes the window's keys into it and saves it; a config.ini that
     // exists but cannot be read is left alone.

@@ -1,10 +1,18 @@
 #include "shell/win32_window.h"
 
+#include "backend/patch_files.h"
 #include "core/console.h"
+#include "core/ips_patch.h"
+#include "core/rom_image.h"
 #include "core/ini_file.h"
 #include "platform/gui.h"
 #include "shell/file_pickers.h"
 #include "shell/main_menu.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 namespace {
 
@@ -18,6 +26,20 @@ bool storable_in_config(const std::string& path) {
 }
 
 std::string slot_path(int slot) { return "state_" + std::to_string(slot) + ".ss"; }
+
+// Reads the patch and checks its records against the ROM's size (any size a cartridge may have
+// when the ROM cannot be looked at), so that a patch the boot would refuse is never staged.
+bool patch_fits_rom(const std::string& patch_path, const std::string& rom_path, std::string& reason) {
+    std::vector<uint8_t> patch;
+    switch (read_patch_file(patch_path, patch, reason)) {
+    case PatchReadResult::not_found: reason = "cannot open " + patch_path; return false;
+    case PatchReadResult::rejected: return false;
+    case PatchReadResult::ok: break;
+    }
+    std::error_code ec;
+    const std::uintmax_t size = rom_path.empty() ? kMaxRomSize : std::filesystem::file_size(rom_path, ec);
+    return check_ips_patch(static_cast<size_t>(ec ? kMaxRomSize : std::min(size, kMaxRomSize)), patch, reason);
+}
 
 constexpr const char* kAboutText =
     "Kestrune v0.1 Alpha\n"
@@ -115,13 +137,20 @@ void Win32Window::on_command(int id) {
 void Win32Window::choose_rom_from_menu() {
     const std::string path = pick_rom_file(window_handle_.get());
     if (path.empty() || !storable_in_config(path)) return;
+    // config.ini takes the path once the game loop has booted it.
     set_pending_rom(path);
-    save_settings_to_config();
 }
 
 void Win32Window::stage_ips_patch() {
     const std::string patch = pick_ips_file(window_handle_.get());
     if (patch.empty() || !storable_in_config(patch)) return;
+    IniFile current;
+    settings_.read(current);
+    std::string reason;
+    if (!patch_fits_rom(patch, current.get("Paths", "rom_path", ""), reason)) {
+        kq::err_line("IPS patch rejected: " + reason + " (nothing staged)");
+        return;
+    }
     std::string rom;
     const bool saved = settings_.update([&](IniFile& ini) {
         ini.set("Patches", "ips_path", patch);

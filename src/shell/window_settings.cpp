@@ -26,7 +26,6 @@ void Win32Window::load_settings(const IniFile& ini) {
 
 void Win32Window::save_settings(IniFile& ini) {
     display_.save(ini);
-    if (!requests_.rom().empty()) ini.set("Paths", "rom_path", requests_.rom());
     bindings_.save(ini);
     settings_.write(ini);
 }

@@ -58,12 +58,14 @@ TEST(GameLoopProgram, AnErrorInTheRunExitsWithOne) {
     EXPECT_NE(r.err.find("Error in run_game_loop: invalid stoul argument\n"), std::string::npos) << r.err;
 }
 
-TEST(GameLoopProgram, WithoutADisplayTheRunEndsAtOnce) {
+// No window means nothing was played: the run fails and says why.
+TEST(GameLoopProgram, WithoutADisplayTheRunFails) {
     DemoFolder f;
-    const auto r = f.run({"demo.gba"}, {{"DISPLAY", kqtest::kUnset}, {"WAYLAND_DISPLAY", kqtest::kUnset}});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const auto r = f.run({"demo.gba", "--frames", "10"}, {{"DISPLAY", kqtest::kUnset}, {"WAYLAND_DISPLAY", kqtest::kUnset}});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
     EXPECT_NE(r.err.find("CreateWindowExA failed, error code: "), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("Ran 0 frames; audio samples emitted: 0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("Error in run_game_loop: no window could be opened"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("Ran "), std::string::npos) << r.out;
 }
 
 // Keys typed into the program's window under X: the cursor moves, F5 saves and F9 loads.

@@ -3,9 +3,12 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <random>
 
 #include "../../demo/demo_layout.h"
 #include "backend/mgba_layer.h"
+#include "core/console.h"
+#include "core/ini_file.h"
 #include "shell/win32_window.h"
 #include "test_support.h"
 
@@ -99,6 +102,56 @@ TEST_F(GameLoopTest, RomSwitchBootsTheNewRomAndTheLoopGoesOn) {
     for (int i = 0; i < 40; ++i) loop->pass();
     EXPECT_FALSE(loop->stopped());
     EXPECT_EQ(read16(*loop, kqdemo::kCursorCol), uint32_t(kqdemo::kStartCol));  // a fresh boot
+    IniFile ini;
+    ASSERT_TRUE(ini.load(dir_.file("config.ini")));
+    EXPECT_EQ(ini.get("Paths", "rom_path", ""), other);  // remembered once it booted
+}
+
+// A ROM that does not boot leaves the running game, its play and config.ini as they were.
+TEST_F(GameLoopTest, RomSwitchThatFailsKeepsPlaying) {
+    const std::string config = "[Paths]\nrom_path = " + demo_ + "\n";
+    kqtest::write_file(dir_.file("config.ini"), config);
+    std::string noise(4096, '\0');
+    std::mt19937 rng(11);
+    for (char& c : noise) c = static_cast<char>(rng());
+    const std::string bad = dir_.file("noise.gba");
+    kqtest::write_file(bad, noise);
+
+    auto loop = start();
+    for (int i = 0; i < 40; ++i) loop->pass();
+    kq_mgba_write16(loop->core(), kqdemo::kCursorCol, 9);
+    for (const std::string& path : {bad, dir_.file("missing.gba")}) {
+        SCOPED_TRACE(path);
+        const uint64_t frames = loop->frame_counter();
+        loop->window().set_pending_rom(path);
+        kq::ConsoleCapture console;
+        loop->pass();
+        const std::string err = console.err();
+        const auto line = err.find("Switching failed: ");
+        ASSERT_NE(line, std::string::npos) << err;
+        EXPECT_NE(err.find("; continuing with " + demo_ + "\n", line), std::string::npos) << err;
+        EXPECT_FALSE(loop->stopped());
+        EXPECT_EQ(loop->frame_counter(), frames + 1);
+        EXPECT_EQ(read16(*loop, kqdemo::kCursorCol), 9u);  // the same game goes on
+    }
+    const std::string state = dir_.file("state_0.ss");
+    loop->window().set_pending_save(state);
+    loop->pass();
+    EXPECT_TRUE(fs::exists(state));
+    EXPECT_EQ(kqtest::read_file(dir_.file("config.ini")), config);
+}
+
+// Without a window the run cannot be played.
+TEST_F(GameLoopTest, NoWindowEndsTheRunAsAFailure) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            const bool ok = run_game_loop(demo_, load_rom_image(demo_), 10, "", false, "", "", store());
+            std::exit(ok ? 0 : 3);
+        },
+        testing::ExitedWithCode(3), "Error in run_game_loop: no window could be opened");
 }
 
 TEST_F(GameLoopTest, FastForwardRunsASilentBurst) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "core/console.h"
 #include "core/ini_file.h"
 #include "core/settings_store.h"
 #include "test_support.h"
@@ -30,20 +31,34 @@ std::string stored_rom_path(const std::string& config_path) {
     return ini.get("Paths", "rom_path", "<none>");
 }
 
-TEST(RomPath, CommandLinePathIsStoredAtOnceEvenIfMissing) {
+TEST(RomPath, CommandLinePathIsNewButNotStoredYet) {
     TempDir dir;
-    kqtest::write_file(dir.file("config.ini"), "[Rewind]\nenabled = 1\n");
+    const std::string config = "[Rewind]\nenabled = 1\n";
+    kqtest::write_file(dir.file("config.ini"), config);
     LaunchOptions o;
     o.positionals = {dir.file("nope.gba")};
     FakePrompts fake;
-    settle_rom_path(o, SettingsStore(dir.file("config.ini")), fake.prompts());
+    EXPECT_TRUE(settle_rom_path(o, SettingsStore(dir.file("config.ini")), fake.prompts()));
     EXPECT_EQ(o.rom_path, dir.file("nope.gba"));
     EXPECT_FALSE(o.pause_at_exit);
+    EXPECT_EQ(kqtest::read_file(dir.file("config.ini")), config);  // stored only once the image loads
+    EXPECT_EQ(fake.picks, 0);
+
+    remember_rom_path(SettingsStore(dir.file("config.ini")), o.rom_path);
     EXPECT_EQ(stored_rom_path(dir.file("config.ini")), dir.file("nope.gba"));
     IniFile saved;
     saved.load(dir.file("config.ini"));
     EXPECT_EQ(saved.get("Rewind", "enabled", ""), "1");
-    EXPECT_EQ(fake.picks, 0);
+}
+
+TEST(RomPath, RememberingLeavesAnUnreadableConfigAlone) {
+    TempDir dir;
+    const std::string big(IniFile::kMaxFileSize + 10, ';');
+    kqtest::write_file(dir.file("config.ini"), big);
+    kq::ConsoleCapture console;
+    remember_rom_path(SettingsStore(dir.file("config.ini")), dir.file("g.gba"));
+    EXPECT_EQ(console.err(), "Settings not saved: cannot read config.ini\n");
+    EXPECT_TRUE(kqtest::read_file(dir.file("config.ini")) == big);
 }
 
 TEST(RomPath, ConfiguredExistingPathIsUsedWithoutSaving) {
@@ -53,7 +68,7 @@ TEST(RomPath, ConfiguredExistingPathIsUsedWithoutSaving) {
     kqtest::write_file(dir.file("config.ini"), text);
     LaunchOptions o;
     FakePrompts fake;
-    settle_rom_path(o, SettingsStore(dir.file("config.ini")), fake.prompts());
+    EXPECT_FALSE(settle_rom_path(o, SettingsStore(dir.file("config.ini")), fake.prompts()));
     EXPECT_EQ(o.rom_path, dir.file("g.gba"));
     EXPECT_TRUE(o.pause_at_exit);
     EXPECT_EQ(fake.picks, 0);
@@ -67,14 +82,14 @@ TEST(RomPath, MissingConfiguredPathAsksAndStoresTheChoice) {
     LaunchOptions o;
     FakePrompts fake;
     fake.choice = dir.file("chosen.gba");
-    settle_rom_path(o, SettingsStore(dir.file("config.ini")), fake.prompts());
+    EXPECT_TRUE(settle_rom_path(o, SettingsStore(dir.file("config.ini")), fake.prompts()));
     ASSERT_EQ(fake.shown.size(), 1u);
     EXPECT_EQ(fake.shown[0],
               "Kestrune Startup|No Tarnvale ROM file path configured.\n\nPlease select your Tarnvale (USA) GBA ROM "
               "file to continue.");
     EXPECT_EQ(o.rom_path, dir.file("chosen.gba"));
     EXPECT_TRUE(o.pause_at_exit);
-    EXPECT_EQ(stored_rom_path(dir.file("config.ini")), dir.file("chosen.gba"));
+    EXPECT_EQ(stored_rom_path(dir.file("config.ini")), dir.file("gone.gba"));  // the caller stores it once loaded
 }
 
 TEST(RomPath, NoValidChoiceIsFatal) {

@@ -183,19 +183,17 @@ TEST_F(WindowTest, SettingsRoundTripThroughConfig) {
     EXPECT_TRUE(kqwin::wait_client_size(b, 1200, 800));
 }
 
-TEST_F(WindowTest, PendingRomIsWrittenOnlyWithItsOwnSave) {
+// A pending ROM is only a request: the window's saves keep the remembered path, which the
+// game loop replaces once the new ROM has booted.
+TEST_F(WindowTest, PendingRomIsNeverWrittenByTheWindow) {
     Win32Window w(960, 640, "Tarnvale (Native Recomp)", store());
     ASSERT_TRUE(w.running);
+    kqtest::write_file(config_path(), "[Paths]\nrom_path = other.gba\n");
     w.set_pending_rom("games/tarnvale.gba");
     w.save_settings_to_config();
-    EXPECT_EQ(read_config(config_path()).get("Paths", "rom_path", "?"), "games/tarnvale.gba");
-    EXPECT_EQ(w.take_pending_rom(), "games/tarnvale.gba");
-
-    IniFile ini = read_config(config_path());
-    ini.set("Paths", "rom_path", "other.gba");
-    ASSERT_TRUE(ini.save(config_path()));
     kqwin::click(w, 3004);
     EXPECT_EQ(read_config(config_path()).get("Paths", "rom_path", "?"), "other.gba");
+    EXPECT_EQ(w.take_pending_rom(), "games/tarnvale.gba");
 }
 
 TEST_F(WindowTest, SaveCreatesAMissingConfigButLeavesAnUnreadableOne) {

@@ -1,6 +1,7 @@
 // Menu commands that open modal dialogs: the file pickers and the About box.
 #include "window_fixture.h"
 
+#include "core/console.h"
 #include "core/ini_file.h"
 
 namespace {
@@ -94,22 +95,20 @@ TEST_F(WindowTest, PickerCommandsSetPendingPathsOnlyWhenAFileIsChosen) {
     EXPECT_FALSE(std::filesystem::exists(config_path()));
 }
 
-TEST_F(WindowTest, RomItemsSetThePendingRomAndStoreIt) {
+// The ROM items only ask for a switch: config.ini takes the path once the new ROM has booted.
+TEST_F(WindowTest, RomItemsSetThePendingRomAndLeaveConfigAlone) {
     Win32Window w(960, 640, "Tarnvale (Native Recomp)", store());
     ASSERT_TRUE(w.running);
     const std::string rom = dir_.file("other.gba");
     kqtest::write_file(rom, "x");
-    kqtest::write_file(config_path(), "[Patches]\nips_path = keep.ips\n");
+    const std::string config = "[Paths]\nrom_path = old.gba\n[Patches]\nips_path = keep.ips\n";
+    kqtest::write_file(config_path(), config);
     for (int id : {1001, 3001}) {
         w.take_pending_rom();
         const DialogScript s = run_with_dialog(w, id, rom);
         EXPECT_EQ(s.title, "Select Tarnvale ROM File") << id;
         EXPECT_EQ(w.requests().rom(), rom) << id;
-        IniFile ini;
-        ASSERT_TRUE(ini.load(config_path()));
-        EXPECT_EQ(ini.get("Paths", "rom_path", ""), rom) << id;
-        EXPECT_EQ(ini.get("Patches", "ips_path", ""), "keep.ips") << id;
-        EXPECT_EQ(ini.get("Display", "aspect_ratio", "?"), "0") << id;  // the whole window save
+        EXPECT_EQ(config_text(), config) << id;
     }
 }
 
@@ -117,7 +116,7 @@ TEST_F(WindowTest, IpsPatchIsStagedAndRebootsTheConfiguredRom) {
     Win32Window w(960, 640, "Tarnvale (Native Recomp)", store());
     ASSERT_TRUE(w.running);
     const std::string patch = dir_.file("fix.ips");
-    kqtest::write_file(patch, "PATCHEOF");
+    kqtest::write_file(patch, std::string("PATCH\0\0\x10\0\x01ZEOF", 14));
 
     // Without a configured ROM the patch waits for the next boot; only its key is written.
     testing::internal::CaptureStdout();
@@ -139,6 +138,35 @@ TEST_F(WindowTest, IpsPatchIsStagedAndRebootsTheConfiguredRom) {
     ASSERT_TRUE(ini.load(config_path()));
     EXPECT_EQ(ini.get("Patches", "ips_path", ""), patch);
     EXPECT_EQ(ini.get("Rewind", "enabled", ""), "1");
+}
+
+// A patch the boot would refuse is reported at once and stages nothing.
+TEST_F(WindowTest, RejectedIpsPatchChangesNothing) {
+    Win32Window w(960, 640, "Tarnvale (Native Recomp)", store());
+    ASSERT_TRUE(w.running);
+    const std::string rom = dir_.file("small.gba");
+    kqtest::write_file(rom, std::string(0x100, 'r'));
+    const std::string config = "[Paths]\nrom_path = " + rom + "\n";
+    struct Case { const char* name; std::string bytes; std::string reason; };
+    const Case cases[] = {
+        {"truncated.ips", std::string("PATCH\0\0\x10\0\x08ZZ", 12), "patch truncated mid-record"},
+        {"empty.ips", "PATCHEOF", "patch contains no records"},
+        {"text.ips", "hello", "not an IPS patch (missing PATCH header)"},
+        {"past-end.ips", std::string("PATCH\0\x01\0\0\x01ZEOF", 14),
+         "record at 0x000100 length 1 runs past the end of the ROM (wrong ROM revision?)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kqtest::write_file(config_path(), config);
+        const std::string patch = dir_.file(c.name);
+        kqtest::write_file(patch, c.bytes);
+        kq::ConsoleCapture console;
+        run_with_dialog(w, 1032, patch);
+        EXPECT_EQ(console.err(), "IPS patch rejected: " + c.reason + " (nothing staged)\n");
+        EXPECT_EQ(console.out(), "");
+        EXPECT_TRUE(w.requests().rom().empty());
+        EXPECT_EQ(config_text(), config);
+    }
 }
 
 TEST_F(WindowTest, PathWithLineBreakIsNotStoredInConfig) {
