@@ -12,6 +12,9 @@
 
 namespace {
 
+// The runs read no settings file and write none.
+SettingsStore bench_settings() { return SettingsStore("/nonexistent/kestrune-bench/config.ini"); }
+
 double seconds_since(uint64_t t0) { return static_cast<double>(kqp::monotonic_ns() - t0) / 1e9; }
 
 double raw_emulation_fps(const char* rom) {
@@ -38,7 +41,10 @@ int main(int argc, char** argv) {
     std::printf("(a) raw emulation: %.0f frames/s (%.1fx the console)\n", raw, raw / 59.7275);
 
     {
-        GameLoop loop(rom, load_rom_image(rom), 0, "", "");
+        LoopOptions options;
+        options.rom_path = rom;
+        options.rom = load_rom_image(rom);
+        GameLoop loop(std::move(options), bench_settings());
         loop.set_up();
         if (!loop.window().running) {
             std::printf("no window: run under a display (xvfb-run -a)\n");
@@ -58,9 +64,12 @@ int main(int argc, char** argv) {
         loop.tear_down();
     }
     for (bool vsync : {true, false}) {
-        GameLoop loop(rom, load_rom_image(rom), 0, "", "");
+        LoopOptions options;
+        options.rom_path = rom;
+        options.rom = load_rom_image(rom);
+        GameLoop loop(std::move(options), bench_settings());
         loop.set_up();
-        loop.window().vsync = vsync;
+        loop.window().set_vsync(vsync);
         std::vector<double> periods;
         uint64_t last = kqp::monotonic_ns();
         for (int i = 0; i < 600 && !loop.stopped(); ++i) {

@@ -38,9 +38,9 @@ const FrameImage& sample_frame() {
 Win32Window* shared_window() {
     static Win32Window* window = [] {
         if (!kqp::gui_available()) return static_cast<Win32Window*>(nullptr);
-        auto* w = new Win32Window(960, 640, Win32Window::kDefaultTitle);
+        auto* w = new Win32Window(960, 640, Win32Window::kDefaultTitle, SettingsStore("/nonexistent/kestrune-bench/config.ini"));
         if (!w->running) return static_cast<Win32Window*>(nullptr);
-        w->sidebar = false;  // the picture covers the whole client
+        w->set_sidebar(false);  // the picture covers the whole client
         return w;
     }();
     return window;
@@ -59,7 +59,7 @@ void BM_PresentFrame(benchmark::State& state) {
         state.SkipWithError("no display");
         return;
     }
-    w->video_filter = static_cast<int32_t>(state.range(0));
+    w->set_video_filter(static_cast<int32_t>(state.range(0)));
     const FrameImage& frame = sample_frame();
     FrameStatus status;
     for (auto _ : state) {

@@ -1,81 +1,63 @@
 #include "app/game_loop.h"
 
-#include <cstdio>
 #include <exception>
-#include <memory>
 #include <stdexcept>
-#include <vector>
 
-#include "app/loop_settings.h"
+#include "app/emulator_session.h"
 #include "app/map_view.h"
-#include "app/pacing.h"
-#include "backend/boot_core.h"
 #include "backend/mgba_layer.h"
-#include "backend/mgba_probe_backend.h"
+#include "core/console.h"
 #include "core/frame_image.h"
 #include "core/frame_status.h"
-#include "core/ini_file.h"
 #include "core/sha1.h"
 #include "platform/process.h"
 #include "platform/waitable_timer.h"
-#include "shell/soft_clip.h"
 #include "shell/wave_out_audio.h"
 #include "shell/win32_window.h"
 
-namespace {
+GameLoop::GameLoop(LoopOptions options, SettingsStore settings)
+    : options_(std::move(options)), settings_(std::move(settings)) {}
 
-constexpr size_t kAudioScratchFrames = 4096;
-constexpr size_t kPixelCount = size_t(FrameImage::kWidth) * FrameImage::kHeight;
-
-
-}  // namespace
-
-GameLoop::GameLoop(std::string rom_path, RomImage rom, int32_t frame_limit, const std::string& ips_path,
-                   const std::string& replay_path)
-    : rom_path_(std::move(rom_path)), rom_(std::move(rom)), frame_limit_(frame_limit), replay_path_(replay_path) {
-    boot_.explicit_ips_path = ips_path;
-}
+GameLoop::~GameLoop() = default;
 
 uint64_t GameLoop::now() { return kqp::monotonic_ns(); }
 
-bool GameLoop::stopped() const { return stop_ || !window_->running; }
+bool GameLoop::stopped() const { return run_.stop || !window_->running; }
+
+mCore* GameLoop::core() const { return session_ ? session_->core() : nullptr; }
 
 void GameLoop::set_up() {
     frame_ = std::make_unique<FrameImage>();
-    window_ = std::make_unique<Win32Window>(960, 640, Win32Window::kDefaultTitle);
+    window_ = std::make_unique<Win32Window>(960, 640, Win32Window::kDefaultTitle, settings_);
+    // Without a window nothing could be shown or played: the run ends as a failure.
+    if (!window_->running) throw std::runtime_error("no window could be opened (no display?)");
     audio_ = std::make_unique<WaveOutAudio>();
 
-    if (config_.load("config.ini")) window_->load_settings(config_);
+    if (settings_.read(config_) == SettingsStore::Read::loaded) window_->load_settings(config_);
 
-    video_.assign(kPixelCount, 0);
-    boot_.video_buffer = &video_;
-    core_ = boot_core(boot_, rom_path_);
-    if (core_ == nullptr) throw std::runtime_error("kq_mgba_create failed for ROM: " + rom_path_);
-    bind_core(core_);
+    session_ = std::make_unique<EmulatorSession>(settings_, options_.ips_path, options_.rom_path);
+    // The navigator is built here and loads the symbol table of the ROM id.
 
     rewind_ = read_rewind_settings(config_);
-    rom_id_ = sha1_hex(rom_.bytes.data(), rom_.bytes.size());
+    // The rewind history and the undo stack are built here and bound to the session's core.
+    // The cursor-move tracker and the cheat set are built here; the cheats load from config_.
+    rom_id_ = sha1_hex(options_.rom.bytes.data(), options_.rom.bytes.size());
+    // The replay writer and reader are created here.
     randomize_ = read_randomize_settings(config_);
+    // The probe state is emptied and the OAM log opened here.
 
-    soft_clip_ = {true, -1};
-    std::printf("Core audio sample rate: %u Hz (audio backend %s)\n", kq_mgba_audio_sample_rate(core_),
-                audio_->open ? "active" : "inactive");
+    kq::out_linef("Core audio sample rate: %u Hz (audio backend %s)", kq_mgba_audio_sample_rate(core()),
+                  audio_->open ? "active" : "inactive");
 
-    scratch_.assign(kAudioScratchFrames * 2, 0);
     refresh_rate_ = window_->monitor_refresh_rate();
     const uint64_t start = now();
-    next_deadline_ = start;
-    fps_window_start_ = start;
+    run_.next_deadline = start;
+    speed_.restart(start, 0);
+    // The start-up replay starts here.
 
-    perf_enabled_ = kqp::env_is_one("KQ_PERF");
+    run_.perf_enabled = kqp::env_is_one("KQ_PERF");
     timer_ = kqp::WaitableTimer::create();
-    rewind_window_seconds_ = rewind_.window_frames() / kConsoleFrameRate;
-    speed_percent_ = 100;
-}
-
-void GameLoop::bind_core(mCore* core) {
-    core_ = core;
-    probe_.attach(core_);
+    run_.rewind_window_seconds = rewind_.window_frames() / kConsoleFrameRate;
 }
 
 void GameLoop::run() {
@@ -83,181 +65,221 @@ void GameLoop::run() {
 }
 
 void GameLoop::pass() {
-    if (perf_enabled_) perf_.begin_pass(now());
-
-    if (!window_->pending_rom.empty()) switch_rom();
-
-    keys_ = 0;
-    if (!window_->pump_events(keys_)) {
-        stop_ = true;
-        return;
-    }
-    perf_stamp(PerfReport::Events);
-
-    // Without a symbol table there are no cursor addresses, so the map view never holds.
-    map_view_ = compute_map_view(probe_, 0, 0);
-    perf_stamp(PerfReport::Probe);
-
-    // Replay requests are taken so they do not pile up; replays join with their files.
-    window_->take_record_toggle_request();
-    window_->take_stop_playback_request();
-    window_->take_pending_replay();
-    serve_state_requests();
-
-    rewind_held_ = window_->rewind_held;
-    fast_forward_ = window_->fast_forward_held || window_->fast_forward_latch;
-    window_->take_rewind_request();
-
-    if (fast_forward_) fast_forward_burst();
-    else normal_frame();
-
-    window_->set_speed_indicator(rewind_held_ ? -1 : (fast_forward_ ? 1 : 0));
-    const uint64_t t = now();
-    if (t - fps_window_start_ >= 500000000ull) {
-        fps_ = static_cast<double>(frame_counter_ - fps_window_frames_) / (static_cast<double>(t - fps_window_start_) / 1e9);
-        speed_percent_ = fps_ / kConsoleFrameRate * 100.0;
-        fps_window_start_ = t;
-        fps_window_frames_ = frame_counter_;
-    }
-    copy_core_pixels(video_.data(), frame_->pixels.data(), kPixelCount);
-    perf_stamp(PerfReport::Copy);
-    perf_stamp(PerfReport::Overlay);
-
+    begin_pass();
+    if (!window_->requests().rom().empty()) switch_rom();
+    if (!pump_events()) return;
+    // The cheat set takes the window's cheats flag here.
+    update_map_view();
+    drop_replay_requests();
+    serve_save_request();
+    serve_load_request();
+    read_speed_keys();
+    // Time travel runs here; a pass that rewinds or steps goes straight to the speed indicator.
+    // The input step follows: the next replay entry while playing, else an undo request.
+    run_frames();
+    window_->set_speed_indicator(pass_.rewind_held ? -1 : (pass_.fast_forward ? 1 : 0));
+    measure_speed();
+    copy_picture();
+    // The overlays draw into the frame here.
     present();
+    // The OAM movement log and the rewind self-test run here.
+    pace();
+    check_stop();
+}
 
-    next_deadline_ = pace_to_deadline(next_deadline_, vsync_waited_ || fast_forward_,
-                                      {[] { return kqp::monotonic_ns(); }, [] { kqp::cpu_relax(); }}, timer_.get());
-    if (perf_enabled_) {
-        const std::string report = perf_.pace_stamp(now(), static_cast<int32_t>(audio_->queued_frames()));
-        if (!report.empty()) {
-            std::fputs(report.c_str(), stderr);
-            std::fflush(stderr);
-        }
-    }
-
-    previous_rewind_held_ = rewind_held_;
-    previous_fast_forward_ = fast_forward_;
-    if (frame_limit_ > 0 && frame_counter_ >= static_cast<uint64_t>(frame_limit_)) stop_ = true;
+void GameLoop::begin_pass() {
+    pass_ = PassState{};
+    if (run_.perf_enabled) perf_.begin_pass(now());
 }
 
 void GameLoop::switch_rom() {
     const std::string path = window_->take_pending_rom();
-    std::printf("Switching to new ROM: %s\n", path.c_str());
-    kq_mgba_destroy(core_);
-    core_ = nullptr;
-    rom_path_ = path;
-    mCore* core = boot_core(boot_, rom_path_);
-    if (core == nullptr) throw std::runtime_error("kq_mgba_create failed for new ROM: " + rom_path_);
-    bind_core(core);
-    playing_ = false;
-}
-
-void GameLoop::serve_state_requests() {
-    const std::string save = window_->take_pending_save();
-    if (!save.empty()) {
-        if (kq_mgba_save_state(core_, save.c_str())) std::printf("Successfully saved state to: %s\n", save.c_str());
-        else std::fprintf(stderr, "Failed to save state to: %s\n", save.c_str());
-    }
-    const std::string load = window_->take_pending_load();
-    if (load.empty()) return;
-    if (playing_) {
-        std::printf("Replay: load state ignored during playback (it would desync)\n");
+    kq::out_line("Switching to new ROM: " + path);
+    // An open recording is finalized here.
+    try {
+        session_->switch_rom(path);
+    } catch (const std::exception& e) {
+        kq::err_line(std::string("Switching failed: ") + e.what() + "; continuing with " + session_->rom_path());
         return;
     }
-    if (kq_mgba_load_state(core_, load.c_str())) {
-        std::printf("Successfully loaded state from: %s\n", load.c_str());
-        audio_->flush();
-    } else {
-        std::fprintf(stderr, "Failed to load state from: %s\n", load.c_str());
+    settings_.update([&](IniFile& ini) { ini.set("Paths", "rom_path", path); });
+    jump(PlayJump::RomSwitch);
+    run_.playing = false;
+}
+
+bool GameLoop::pump_events() {
+    if (window_->pump_events(pass_.keys)) {
+        perf_stamp(PerfReport::Events);
+        return true;
     }
+    run_.stop = true;
+    return false;
+}
+
+void GameLoop::update_map_view() {
+    // Without a symbol table there are no cursor addresses, so the map view never holds.
+    pass_.map_view = compute_map_view(session_->probe(), 0, 0);
+    // The navigator takes the flag here and adds its steering keys to the pass's keys.
+    perf_stamp(PerfReport::Probe);
+}
+
+void GameLoop::drop_replay_requests() {
+    // Replays serve these requests here (record toggle, stop playback, play); until then they
+    // are taken so they do not pile up.
+    window_->take_record_toggle_request();
+    window_->take_stop_playback_request();
+    window_->take_pending_replay();
+}
+
+void GameLoop::serve_save_request() {
+    const std::string path = window_->take_pending_save();
+    if (path.empty()) return;
+    if (kq_mgba_save_state(core(), path.c_str())) kq::out_line("Successfully saved state to: " + path);
+    else kq::err_line("Failed to save state to: " + path);
+}
+
+void GameLoop::serve_load_request() {
+    const std::string path = window_->take_pending_load();
+    if (path.empty()) return;
+    if (run_.playing) {
+        kq::out_line("Replay: load state ignored during playback (it would desync)");
+        return;
+    }
+    if (!kq_mgba_load_state(core(), path.c_str())) {
+        kq::err_line("Failed to load state from: " + path);
+        return;
+    }
+    kq::out_line("Successfully loaded state from: " + path);
+    jump(PlayJump::StateLoad);
+}
+
+void GameLoop::read_speed_keys() {
+    pass_.rewind_held = window_->rewind_held;
+    pass_.fast_forward = window_->fast_forward_held || window_->fast_forward_latch;
+    window_->take_rewind_request();
+}
+
+void GameLoop::run_frames() {
+    if (pass_.fast_forward) fast_forward_burst();
+    else normal_frame();
 }
 
 void GameLoop::normal_frame() {
-    if (previous_fast_forward_) std::printf("Fast-forward: back to 1x\n");
-    read_game_audio_level(soft_clip_, probe_);
+    if (run_.previous_fast_forward) kq::out_line("Fast-forward: back to 1x");
+    // The probe state is refreshed here.
+    audio_path_.read_game_level(session_->probe());
     perf_stamp(PerfReport::Probe);
-
-    kq_mgba_run_frame(core_, keys_);
+    // Order-point capture and the recording's entry come here.
+    kq_mgba_run_frame(core(), pass_.keys);
     perf_stamp(PerfReport::Emu);
+    // Cheats write, the rewind history ticks and the cursor-move tracker updates here.
     perf_stamp(PerfReport::Rewind);
-
-    ++frame_counter_;
-    previous_keys_ = keys_;
-
-    if (!randomize_.writes.empty() && !randomize_applied_ &&
-        frame_counter_ >= static_cast<uint64_t>(randomize_.apply_frame)) {
-        for (const RandomizeWrite& w : randomize_.writes) kq_mgba_write8(core_, w.address, w.value);
-        std::printf("Randomize: applied %zu RAM write(s) at frame %llu\n", randomize_.writes.size(),
-                    static_cast<unsigned long long>(frame_counter_));
-        randomize_applied_ = true;
-    }
-
-    const uint32_t rate = audio_rate_for(kq_mgba_audio_sample_rate(core_), vsync_.mode, refresh_rate_);
-    if (rate != 0 && static_cast<int32_t>(rate) != audio_->sample_rate) audio_->set_sample_rate(static_cast<int32_t>(rate));
-    const size_t n = kq_mgba_read_audio(core_, scratch_.data(), kAudioScratchFrames);
-    if (n > 0) {
-        apply_soft_clip(soft_clip_, scratch_.data(), n);
-        audio_->push_samples(scratch_.data(), static_cast<int32_t>(n));
-        audio_frames_emitted_ += n;
-    }
+    ++run_.frame_counter;
+    apply_randomize_writes();
+    audio_path_.emit(core(), *audio_, vsync_.mode, refresh_rate_);
     perf_stamp(PerfReport::Audio);
 }
 
 void GameLoop::fast_forward_burst() {
-    if (!previous_fast_forward_) audio_->flush();
+    if (!run_.previous_fast_forward) audio_->flush();
     const uint64_t t0 = now();
-    const GbaKeys k = keys_;
     for (int n = 1;; ++n) {
-        kq_mgba_run_frame(core_, k);
-        kq_mgba_read_audio(core_, scratch_.data(), kAudioScratchFrames);
-        ++frame_counter_;
+        // While playing, each further frame takes the next replay entry; a recording stores each.
+        kq_mgba_run_frame(core(), pass_.keys);
+        audio_path_.drop(core());
+        // The rewind history ticks here.
+        ++run_.frame_counter;
         if (n == 128) break;
         if (n >= 24 && now() - t0 >= 12000000ull) break;
     }
-    previous_keys_ = k;
+}
+
+void GameLoop::apply_randomize_writes() {
+    if (randomize_.writes.empty() || run_.randomize_applied ||
+        run_.frame_counter < static_cast<uint64_t>(randomize_.apply_frame))
+        return;
+    for (const RandomizeWrite& w : randomize_.writes) kq_mgba_write8(core(), w.address, w.value);
+    kq::out_linef("Randomize: applied %zu RAM write(s) at frame %llu", randomize_.writes.size(),
+                  static_cast<unsigned long long>(run_.frame_counter));
+    run_.randomize_applied = true;
+}
+
+void GameLoop::measure_speed() { speed_.update(now(), run_.frame_counter); }
+
+void GameLoop::copy_picture() {
+    copy_core_pixels(session_->video().data(), frame_->pixels.data(), frame_->pixels.size());
+    perf_stamp(PerfReport::Copy);
+    perf_stamp(PerfReport::Overlay);
 }
 
 void GameLoop::present() {
     FrameStatus status;
-    status.fast_forward = fast_forward_;
-    status.rewinding = rewind_held_;
-    status.map_view = map_view_;
-    status.rewind_window_seconds = rewind_window_seconds_;
-    status.fps = fps_;
-    status.speed_percent = speed_percent_;
-    status.frames = frame_counter_;
-    status.playing = playing_;
-    status.keys = keys_;
+    status.fast_forward = pass_.fast_forward;
+    status.rewinding = pass_.rewind_held;
+    status.map_view = pass_.map_view;
+    status.rewind_window_seconds = run_.rewind_window_seconds;
+    status.fps = speed_.fps();
+    status.speed_percent = speed_.speed_percent();
+    status.frames = run_.frame_counter;
+    status.playing = run_.playing;
+    status.keys = pass_.keys;
     window_->present_frame(frame_.get(), &status);
-    if (perf_enabled_) perf_.render_stamp(now());
-    vsync_waited_ = window_->wait_vsync();
-    update_vsync_mode(vsync_, vsync_waited_, refresh_rate_);
+    if (run_.perf_enabled) perf_.render_stamp(now());
+    pass_.vsync_waited = window_->wait_vsync();
+    update_vsync_mode(vsync_, pass_.vsync_waited, refresh_rate_);
     perf_stamp(PerfReport::Vsync);
 }
 
-GameLoop::~GameLoop() {
-    if (core_ != nullptr) kq_mgba_destroy(core_);
+void GameLoop::pace() {
+    run_.next_deadline = pace_to_deadline(run_.next_deadline, pass_.vsync_waited || pass_.fast_forward,
+                                          {[] { return kqp::monotonic_ns(); }, [] { kqp::cpu_relax(); }},
+                                          timer_.get());
+    if (!run_.perf_enabled) return;
+    const std::string report = perf_.pace_stamp(now(), static_cast<int32_t>(audio_->queued_frames()));
+    if (!report.empty()) kq::err_text(report);
+}
+
+void GameLoop::check_stop() {
+    run_.previous_fast_forward = pass_.fast_forward;
+    // The rewind self-test ends the run here once it has finished.
+    if (options_.frame_limit > 0 && run_.frame_counter >= static_cast<uint64_t>(options_.frame_limit)) run_.stop = true;
+}
+
+void GameLoop::jump(PlayJump kind) {
+    const JumpResets r = resets_for(kind);
+    if (r.power_on) {
+        kq_mgba_reset(core());
+        run_.frame_counter = 0;
+        run_.randomize_applied = false;
+        run_.playing = false;
+        speed_.restart(now(), 0);
+    }
+    if (r.flush_audio) audio_->flush();
+    // Each history and tracker adds its reset here as it lands:
+    //   clear_rewind_history -> RewindHistory::clear, clear_undo_stack -> UndoStack::clear,
+    //   reset_cursor_tracker -> CursorMoveTracker::reset, reset_navigator -> MapNavigator::reset.
 }
 
 void GameLoop::tear_down() {
-    std::printf("Ran %llu frames; audio samples emitted: %llu\n", static_cast<unsigned long long>(frame_counter_),
-                static_cast<unsigned long long>(audio_frames_emitted_));
-    kq_mgba_destroy(core_);
-    core_ = nullptr;
+    // An open recording is finalized here.
+    kq::out_linef("Ran %llu frames; audio samples emitted: %llu", static_cast<unsigned long long>(run_.frame_counter),
+                  static_cast<unsigned long long>(audio_path_.frames_emitted()));
+    session_->release();
 }
 
 bool run_game_loop(std::string rom_path, RomImage rom, int32_t frame_limit, const std::string& oam_log_path,
-                   bool rewind_smoke, const std::string& ips_path, const std::string& replay_path) {
-    (void)oam_log_path;
-    (void)rewind_smoke;
+                   bool rewind_smoke, const std::string& ips_path, const std::string& replay_path,
+                   const SettingsStore& settings) {
     try {
-        GameLoop loop(std::move(rom_path), std::move(rom), frame_limit, ips_path, replay_path);
+        GameLoop loop({std::move(rom_path), std::move(rom), frame_limit, oam_log_path, rewind_smoke, ips_path,
+                       replay_path},
+                      settings);
         loop.set_up();
         loop.run();
         loop.tear_down();
         return true;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "Error in run_game_loop: %s\n", e.what());
+        kq::err_linef("Error in run_game_loop: %s", e.what());
         return false;
     }
 }

@@ -2,35 +2,46 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "app/frame_audio.h"
 #include "app/loop_settings.h"
 #include "app/pacing.h"
-#include "backend/boot_core.h"
-#include "backend/mgba_probe_backend.h"
+#include "app/play_jump.h"
+#include "app/speed_meter.h"
+#include "core/gba_keys.h"
 #include "core/ini_file.h"
 #include "core/rom_image.h"
-#include "shell/input_frame.h"
-#include "shell/soft_clip.h"
+#include "core/settings_store.h"
 
 struct FrameImage;
 struct mCore;
+class EmulatorSession;
 class Win32Window;
 class WaveOutAudio;
 namespace kqp { class WaitableTimer; }
+
+// What a play run is asked to do.
+struct LoopOptions {
+    std::string rom_path;
+    RomImage rom;                // the image main loaded: its bytes give the ROM id
+    int32_t frame_limit = 0;     // 0 or less: no limit
+    std::string oam_log_path;    // empty: no OAM log
+    bool rewind_smoke = false;
+    std::string ips_path;        // explicit patch for every boot; empty: config.ini decides
+    std::string replay_path;     // replay to play from power-on; empty: none
+};
 
 // The interactive game: builds the window, sound and core, runs one pass per presented
 // picture until the window closes or the frame limit is reached, and releases everything.
 // Errors are reported here ("Error in run_game_loop: ..."); the result is false after one.
 bool run_game_loop(std::string rom_path, RomImage rom, int32_t frame_limit, const std::string& oam_log_path,
-                   bool rewind_smoke, const std::string& ips_path, const std::string& replay_path);
+                   bool rewind_smoke, const std::string& ips_path, const std::string& replay_path,
+                   const SettingsStore& settings);
 
-// The state of one run: everything it owns, created in the order of its members and released in reverse.
+// One run: the parts it owns, created in the order of its members and released in reverse.
 class GameLoop {
 public:
-    GameLoop(std::string rom_path, RomImage rom, int32_t frame_limit, const std::string& ips_path,
-             const std::string& replay_path);
-
+    GameLoop(LoopOptions options, SettingsStore settings);
     ~GameLoop();
     GameLoop(const GameLoop&) = delete;
     GameLoop& operator=(const GameLoop&) = delete;
@@ -45,68 +56,75 @@ public:
 
     bool stopped() const;
     Win32Window& window() { return *window_; }
-    mCore* core() { return core_; }
-    uint64_t frame_counter() const { return frame_counter_; }
-    uint64_t audio_frames_emitted() const { return audio_frames_emitted_; }
+    mCore* core() const;
+    uint64_t frame_counter() const { return run_.frame_counter; }
+    uint64_t audio_frames_emitted() const { return audio_path_.frames_emitted(); }
 
 private:
+    // The steps of a pass, in pass order.
+    void begin_pass();
     void switch_rom();
-    void serve_state_requests();
+    bool pump_events();
+    void update_map_view();
+    void drop_replay_requests();
+    void serve_save_request();
+    void serve_load_request();
+    void read_speed_keys();
+    void run_frames();
     void normal_frame();
     void fast_forward_burst();
+    void apply_randomize_writes();
+    void measure_speed();
+    void copy_picture();
     void present();
-    void bind_core(mCore* core);
+    void pace();
+    void check_stop();
+
+    // Every jump in play time goes through here.
+    void jump(PlayJump kind);
 
     static uint64_t now();
     void perf_stamp(PerfReport::Phase phase) {
-        if (perf_enabled_) perf_.stamp(phase, now());
+        if (run_.perf_enabled) perf_.stamp(phase, now());
     }
 
-    std::string rom_path_;
-    RomImage rom_;
-    int32_t frame_limit_;
-    std::string replay_path_;
+    LoopOptions options_;
+    SettingsStore settings_;
 
+    // Owned for the whole run.
     std::unique_ptr<FrameImage> frame_;
     std::unique_ptr<Win32Window> window_;
     std::unique_ptr<WaveOutAudio> audio_;
     IniFile config_;
-    std::vector<uint32_t> video_;
-    BootContext boot_;
-    mCore* core_ = nullptr;
-    kq::MgbaProbeBackend probe_;
+    std::unique_ptr<EmulatorSession> session_;
     RewindSettings rewind_;
     std::string rom_id_;
     RandomizeSettings randomize_;
-    SoftClipState soft_clip_;
-    std::vector<int16_t> scratch_;
+    FrameAudio audio_path_;
     double refresh_rate_ = 0;
+    SpeedMeter speed_;
+    VsyncState vsync_;
+    PerfReport perf_;
     std::unique_ptr<kqp::WaitableTimer> timer_;
 
-    // Loop variables.
-    uint64_t frame_counter_ = 0;
-    bool playing_ = false;
-    GbaKeys previous_keys_ = 0;
-    bool randomize_applied_ = false;
-    bool previous_rewind_held_ = false;
-    bool previous_fast_forward_ = false;
-    uint64_t fps_window_start_ = 0;
-    uint64_t fps_window_frames_ = 0;
-    double fps_ = 0;
-    double speed_percent_ = 100;
-    uint64_t audio_frames_emitted_ = 0;
-    VsyncState vsync_;
-    uint64_t next_deadline_ = 0;
-    bool perf_enabled_ = false;
-    PerfReport perf_;
-    double rewind_window_seconds_ = 0;
-    bool stop_ = false;
+    // Loop variables that last the run.
+    struct RunState {
+        uint64_t frame_counter = 0;
+        bool playing = false;
+        bool randomize_applied = false;
+        bool previous_fast_forward = false;
+        uint64_t next_deadline = 0;
+        bool perf_enabled = false;
+        double rewind_window_seconds = 0;
+        bool stop = false;
+    } run_;
 
-    // This pass.
-    GbaKeys keys_ = 0;
-    bool map_view_ = false;
-    bool rewind_held_ = false;
-    bool fast_forward_ = false;
-    bool vsync_waited_ = false;
+    // The state of one pass, cleared at its start.
+    struct PassState {
+        GbaKeys keys = 0;
+        bool map_view = false;
+        bool rewind_held = false;
+        bool fast_forward = false;
+        bool vsync_waited = false;
+    } pass_;
 };
-

@@ -1,20 +1,16 @@
 #include "app/launch_options.h"
 
+#include "core/decimal_text.h"
 #include "core/ini_file.h"
 
-#include <cctype>
 #include <stdexcept>
 
 int32_t parse_decimal_int(const std::string& text) {
     int32_t value = 0;
     if (parse_leading_int32(text, value)) return value;
-    // Tell "no number" from "out of range" the way std::stoi does.
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    if (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
-        throw std::out_of_range("stoi argument out of range");
-    throw std::invalid_argument("invalid stoi argument");
+    if (read_leading_decimal(text, UINT64_MAX).status == LeadingDecimal::no_number)
+        throw std::invalid_argument("invalid stoi argument");
+    throw std::out_of_range("stoi argument out of range");
 }
 
 LaunchOptions parse_launch_options(const std::vector<std::string>& words) {

@@ -1,10 +1,10 @@
 #include "app/loop_settings.h"
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 
 #include "app/pacing.h"
+#include "core/decimal_text.h"
 #include "core/ini_file.h"
 
 int32_t RewindSettings::window_frames() const {
@@ -21,19 +21,12 @@ RewindSettings read_rewind_settings(const IniFile& config) {
 }
 
 uint32_t parse_decimal_u32(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i])))
-        throw std::invalid_argument("invalid stoul argument");
-    uint64_t value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        value = value * 10 + static_cast<uint64_t>(text[i] - '0');
-        if (value > 0xFFFFFFFFull) throw std::out_of_range("stoul argument out of range");
-    }
+    const LeadingDecimal d = read_leading_decimal(text, 0xFFFFFFFFull);
+    if (d.status == LeadingDecimal::no_number) throw std::invalid_argument("invalid stoul argument");
+    if (d.status == LeadingDecimal::too_large) throw std::out_of_range("stoul argument out of range");
     // Like the 32-bit conversion, a minus sign negates in unsigned arithmetic.
-    return negative ? static_cast<uint32_t>(0u - static_cast<uint32_t>(value)) : static_cast<uint32_t>(value);
+    const auto value = static_cast<uint32_t>(d.magnitude);
+    return d.negative ? 0u - value : value;
 }
 
 RandomizeSettings read_randomize_settings(const IniFile& config) {

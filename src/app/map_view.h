@@ -2,14 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace kq { class ProbeBackend; }
+#include "core/gba_memory.h"
 
-// Guest I/O registers the loop reads.
-inline constexpr uint32_t kRegDispcnt = 0x04000000;
-inline constexpr uint32_t kRegBg2cnt = 0x0400000C;
-inline constexpr uint32_t kRegBg2hofs = 0x04000018;
-inline constexpr uint32_t kRegBg2vofs = 0x0400001A;
-inline constexpr uint32_t kIwramBase = 0x03000000;
+namespace kq { class ProbeBackend; }
 
 // Whether the game shows its map: cursor addresses known and in IWRAM, mode 0 with BG2 on,
 // BG2CNT set, the flag byte 8 past x equal to 1, and both cursor values below 50.

@@ -28,7 +28,7 @@ uint64_t pace_to_deadline(uint64_t next_deadline, bool skip_wait, const PacingCl
             const int64_t remaining = static_cast<int64_t>(next_deadline) - static_cast<int64_t>(now);
             if (remaining >= static_cast<int64_t>(kTimerMarginNs) + 1) {
                 const int64_t r = remaining - static_cast<int64_t>(kTimerMarginNs);
-                if (r >= 100 && timer->arm_relative(r / 100)) timer->wait();
+                if (r >= kMinTimerNs && timer->arm_ns(r)) timer->wait();
             }
         }
         while (clock.now() < next_deadline) clock.relax();

@@ -9,6 +9,7 @@ namespace kqp { class WaitableTimer; }
 inline constexpr double kConsoleFrameRate = 59.72750056960583;
 inline constexpr uint64_t kFramePeriodNs = 16742706;
 inline constexpr uint64_t kTimerMarginNs = 400000;
+inline constexpr int64_t kMinTimerNs = 100;  // shorter waits spin
 
 // Real display waits turn vsync mode on after more than 119 of them and off when the
 // counter has run down to 0; without a known refresh rate the mode never changes.

@@ -1,6 +1,7 @@
 #include "app/rom_path.h"
 
 #include "core/ini_file.h"
+#include "core/settings_store.h"
 #include "platform/gui.h"
 #include "shell/file_pickers.h"
 
@@ -37,20 +38,19 @@ bool path_exists(const std::string& path) {
                              path + "]");
 }
 
-void settle_rom_path(LaunchOptions& options, IniFile& config, const std::string& config_path,
-                     const StartupPrompts& prompts) {
+bool settle_rom_path(LaunchOptions& options, const SettingsStore& settings, const StartupPrompts& prompts) {
     if (!options.positionals.empty()) {
         options.rom_path = options.positionals.front();
         require_storable(options.rom_path);
-        config.set("Paths", "rom_path", options.rom_path);
-        config.save(config_path);
-        return;
+        return true;
     }
+    IniFile config;
+    settings.read(config);
     const std::string configured = config.get("Paths", "rom_path", "");
     if (!configured.empty() && path_exists(configured)) {
         options.rom_path = configured;
         options.pause_at_exit = true;
-        return;
+        return false;
     }
     prompts.information(
         "No Tarnvale ROM file path configured.\n\nPlease select your Tarnvale (USA) GBA ROM file to continue.",
@@ -60,7 +60,10 @@ void settle_rom_path(LaunchOptions& options, IniFile& config, const std::string&
         throw std::runtime_error("No valid Tarnvale ROM file selected. Kestrune requires a ROM file to run.");
     require_storable(chosen);
     options.rom_path = chosen;
-    config.set("Paths", "rom_path", chosen);
-    config.save(config_path);
     options.pause_at_exit = true;
+    return true;
+}
+
+void remember_rom_path(const SettingsStore& settings, const std::string& rom_path) {
+    settings.update([&](IniFile& ini) { ini.set("Paths", "rom_path", rom_path); });
 }

@@ -4,7 +4,7 @@
 
 #include "app/launch_options.h"
 
-class IniFile;
+class SettingsStore;
 
 // The start-up dialogs, replaceable in tests.
 struct StartupPrompts {
@@ -20,7 +20,11 @@ StartupPrompts desktop_startup_prompts();
 bool path_exists(const std::string& path);
 
 // Settles options.rom_path from the positional word, config.ini [Paths] rom_path or the
-// prompts, storing a new path into `config` and saving it to `config_path`.
-// Sets pause_at_exit when the path came from config.ini or the picker. Throws on no choice.
-void settle_rom_path(LaunchOptions& options, IniFile& config, const std::string& config_path,
-                     const StartupPrompts& prompts);
+// prompts. True when the path is new to config.ini: it is stored (remember_rom_path) only once
+// its image has loaded. Sets pause_at_exit when the path came from config.ini or the picker.
+// Throws on no choice.
+bool settle_rom_path(LaunchOptions& options, const SettingsStore& settings, const StartupPrompts& prompts);
+
+// Stores the ROM path in config.ini; a config.ini that cannot be read is left alone (with a line
+// on standard error).
+void remember_rom_path(const SettingsStore& settings, const std::string& rom_path);

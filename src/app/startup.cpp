@@ -4,7 +4,8 @@
 #include "app/launch_options.h"
 #include "app/rom_path.h"
 #include "app/working_folder.h"
-#include "core/ini_file.h"
+#include "core/console.h"
+#include "core/settings_store.h"
 #include "core/rom_image.h"
 #include "platform/gui.h"
 #include "platform/process.h"
@@ -19,7 +20,7 @@ namespace {
 void exit_pause(bool pause_at_exit) {
     if (!pause_at_exit) return;
     if (kqp::env_is_one("KQ_NATIVE_NO_PAUSE")) return;
-    std::printf("Press Enter to exit.\n");
+    kq::out_line("Press Enter to exit.");
     std::getchar();
 }
 
@@ -28,32 +29,27 @@ void exit_pause(bool pause_at_exit) {
 int run_main(int argc, char** argv) {
     kqp::timer_period_begin();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    locate_working_directory();
-    std::printf("Kestrune backend: RECOMP (native static recompilation)\n");
-    std::fflush(stdout);
+    const SettingsStore settings = SettingsStore::in_folder(locate_working_directory());
+    kq::out_line("Kestrune backend: RECOMP (native static recompilation)");
 
     LaunchOptions options;
     bool loop_ok = true;
     try {
         options = parse_launch_options(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-        {
-            IniFile config;
-            config.load("config.ini");
-            settle_rom_path(options, config, "config.ini", desktop_startup_prompts());
-        }
+        const bool new_rom_path = settle_rom_path(options, settings, desktop_startup_prompts());
         RomImage rom = load_rom_image(options.rom_path);
         const RomHeaderInfo header = parse_rom_header(rom.bytes.data(), rom.bytes.size());
-        std::printf("%s\n", format_rom_header_line(header).c_str());
+        if (new_rom_path) remember_rom_path(settings, options.rom_path);
+        kq::out_line(format_rom_header_line(header));
 
         if (options.trace) {
             run_native_trace(stdout);
         } else if (options.play) {
             loop_ok = run_game_loop(options.rom_path, rom, options.frame_limit, options.oam_log_path,
-                                    options.rewind_smoke, options.ips_path, options.replay_path);
+                                    options.rewind_smoke, options.ips_path, options.replay_path, settings);
         }
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "Fatal error: %s\n", e.what());
-        std::fflush(stderr);
+        kq::err_line(std::string("Fatal error: ") + e.what());
         kqp::message_box(nullptr, e.what(), "Kestrune - Fatal error", kqp::Icon::Error);
         kqp::timer_period_end();
         exit_pause(options.pause_at_exit);

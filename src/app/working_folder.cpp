@@ -1,8 +1,9 @@
 #include "app/working_folder.h"
 
+#include "core/console.h"
+#include "core/settings_store.h"
 #include "platform/process.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -12,7 +13,7 @@ namespace fs = std::filesystem;
 bool has_config_and_data(const std::string& folder) {
     std::error_code ec;
     const fs::path base(folder);
-    const bool config = fs::exists(base / "config.ini", ec);
+    const bool config = fs::exists(base / kConfigFileName, ec);
     if (ec || !config) return false;
     const bool data = fs::is_directory(base / "data", ec);
     return !ec && data;
@@ -31,15 +32,25 @@ std::optional<std::string> find_working_folder_from(const std::string& executabl
     return std::nullopt;
 }
 
-void locate_working_directory() {
-    if (has_config_and_data(".")) return;
+namespace {
+
+std::string current_folder() {
+    std::error_code ec;
+    const fs::path here = fs::current_path(ec);
+    return ec ? std::string(".") : here.string();
+}
+
+}  // namespace
+
+std::string locate_working_directory() {
+    if (has_config_and_data(".")) return current_folder();
     const std::string exe = kqp::executable_path();
-    if (exe.empty()) return;
+    if (exe.empty()) return current_folder();
     if (const auto folder = find_working_folder_from(exe)) {
-        if (::chdir(folder->c_str()) == 0) std::printf("Working directory: %s\n", folder->c_str());
-        return;
+        if (::chdir(folder->c_str()) == 0) kq::out_line("Working directory: " + *folder);
+        return current_folder();
     }
-    std::fprintf(stderr,
-                 "Warning: could not locate config.ini and data/ from the executable location; relative paths "
-                 "may not resolve.\n");
+    kq::err_line("Warning: could not locate config.ini and data/ from the executable location; relative paths "
+                 "may not resolve.");
+    return current_folder();
 }

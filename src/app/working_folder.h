@@ -11,5 +11,5 @@ bool has_config_and_data(const std::string& folder);
 std::optional<std::string> find_working_folder_from(const std::string& executable_path);
 
 // Keeps a qualifying current folder, else moves to the folder found from the executable
-// ("Working directory: " line) or warns on standard error.
-void locate_working_directory();
+// ("Working directory: " line) or warns on standard error. Returns the working folder.
+std::string locate_working_directory();

@@ -1,9 +1,8 @@
 #include "backend/boot_core.h"
 
-#include <cstdio>
-
 #include "backend/mgba_layer.h"
 #include "backend/patch_files.h"
+#include "core/console.h"
 #include "core/ini_file.h"
 #include "core/ips_patch.h"
 #include "core/rom_image.h"
@@ -16,7 +15,7 @@ constexpr size_t kVideoStride = 240;
 std::string patch_path_for_boot(const BootContext& context) {
     if (!context.explicit_ips_path.empty()) return context.explicit_ips_path;
     IniFile config;
-    if (!config.load(context.config_path)) return {};
+    if (context.settings.read(config) != SettingsStore::Read::loaded) return {};
     return config.get("Patches", "ips_path", "");
 }
 
@@ -26,26 +25,25 @@ std::string patched_copy(const std::string& patch_path, std::vector<uint8_t>& im
     std::string reason;
     switch (read_patch_file(patch_path, patch, reason)) {
     case PatchReadResult::not_found:
-        std::fprintf(stderr, "IPS patch not found: %s (booting unpatched)\n", patch_path.c_str());
+        kq::err_linef("IPS patch not found: %s (booting unpatched)", patch_path.c_str());
         return {};
     case PatchReadResult::rejected:
-        std::fprintf(stderr, "IPS patch rejected: %s (booting unpatched)\n", reason.c_str());
+        kq::err_linef("IPS patch rejected: %s (booting unpatched)", reason.c_str());
         return {};
     case PatchReadResult::ok:
         break;
     }
     if (!apply_ips_patch(image, patch, reason)) {
-        std::fprintf(stderr, "IPS patch rejected: %s (booting unpatched)\n", reason.c_str());
+        kq::err_linef("IPS patch rejected: %s (booting unpatched)", reason.c_str());
         return {};
     }
     const std::string digest = sha1_hex(image.data(), image.size());
     std::string copy_path;
     if (!write_private_temp_file("kq_" + digest.substr(0, 8) + ".gba", image, copy_path, reason)) {
-        std::fprintf(stderr, "IPS patch could not be written: %s (booting unpatched)\n", reason.c_str());
+        kq::err_linef("IPS patch could not be written: %s (booting unpatched)", reason.c_str());
         return {};
     }
-    std::printf("IPS patch applied: %s (patched sha1 %s...)\n", patch_path.c_str(), digest.substr(0, 12).c_str());
-    std::fflush(stdout);
+    kq::out_linef("IPS patch applied: %s (patched sha1 %s...)", patch_path.c_str(), digest.substr(0, 12).c_str());
     return copy_path;
 }
 

@@ -3,14 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "core/settings_store.h"
+
 struct mCore;
 
-// What every boot of a run shares: the explicit patch (the --ips value, empty for none) and the
-// run's 240 x 160 video buffer.
+// What every boot of a run shares: the explicit patch (the --ips value, empty for none), the
+// run's 240 x 160 video buffer and the settings, read afresh for [Patches] ips_path at every boot.
 struct BootContext {
     std::string explicit_ips_path;
     std::vector<uint32_t>* video_buffer = nullptr;
-    std::string config_path = "config.ini";  // read afresh for [Patches] ips_path at every boot
+    SettingsStore settings{""};
 };
 
 // Loads the ROM, applies the patch when one is set (writing the patched image to a private

@@ -1,6 +1,8 @@
 #include "backend/mgba_layer.h"
 
 #include "backend/mgba_compat.h"
+#include "core/console.h"
+#include "platform/file_io.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,19 +69,13 @@ bool can_load_state(const mCore* core) {
         ;
 }
 
-mode_t current_umask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
 }  // namespace
 
 void kq_mgba_log(mLogger* /*logger*/, int /*category*/, int level, const char* format, va_list args) {
     if ((level & 7) == 0 || format == nullptr) return;
     char message[512];
     std::vsnprintf(message, sizeof message, format, args);
-    std::fprintf(stderr, "[mgba] %s\n", message);
+    kq::err_linef("[mgba] %s", message);
 }
 
 mCore* kq_mgba_create(const char* rom_path, uint32_t* video_buffer, size_t stride) {
@@ -87,17 +84,17 @@ mCore* kq_mgba_create(const char* rom_path, uint32_t* video_buffer, size_t strid
 
     mCore* core = mCoreFind(rom_path);
     if (core == nullptr) {
-        std::fprintf(stderr, "[mgba] mCoreFind returned NULL for %s\n", rom_path);
+        kq::err_linef("[mgba] mCoreFind returned NULL for %s", rom_path);
         return nullptr;
     }
     if (!core->init || !core->init(core)) {
-        std::fprintf(stderr, "[mgba] core->init failed\n");
+        kq::err_line("[mgba] core->init failed");
         std::free(core);  // the library allocates cores with malloc; init released its own parts
         return nullptr;
     }
     if (video_buffer != nullptr && core->setVideoBuffer) core->setVideoBuffer(core, video_buffer, stride);
     if (!mCoreLoadFile(core, rom_path)) {
-        std::fprintf(stderr, "[mgba] mCoreLoadFile failed\n");
+        kq::err_line("[mgba] mCoreLoadFile failed");
         core->deinit(core);
         return nullptr;
     }
@@ -188,34 +185,28 @@ void kq_mgba_write16(mCore* core, uint32_t address, uint16_t value) {
 
 bool kq_mgba_save_state(mCore* core, const char* path) {
     if (!can_save_state(core) || path == nullptr) return false;
-    // A unique file beside the target, renamed over it only once the state is fully written.
-    std::string temp = std::string(path) + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        std::fprintf(stderr, "[mgba] kq_mgba_save_state: VFileOpen failed for %s\n", path);
+    // The state is built in memory and then replaces the file in one step, so a failed save
+    // never leaves a truncated state behind.
+    VFile* memory = VFileMemChunk(nullptr, 0);
+    std::vector<uint8_t> bytes;
+    bool saved = memory != nullptr && mCoreSaveStateNamed(core, memory, kStateFlags);
+    if (saved) {
+        const ssize_t size = memory->size(memory);
+        saved = size >= 0;
+        if (saved) {
+            bytes.resize(static_cast<size_t>(size));
+            memory->seek(memory, 0, SEEK_SET);
+            saved = memory->read(memory, bytes.data(), bytes.size()) == size;
+        }
+    }
+    if (memory != nullptr) memory->close(memory);
+    if (!saved) {
+        kq::err_linef("[mgba] kq_mgba_save_state: mCoreSaveStateNamed failed for %s", path);
         return false;
     }
-    ::fchmod(fd, 0666 & ~current_umask());
-    ::close(fd);
-
-    VFile* file = VFileOpen(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC);
-    if (file == nullptr) {
-        ::unlink(temp.c_str());
-        std::fprintf(stderr, "[mgba] kq_mgba_save_state: VFileOpen failed for %s\n", path);
-        return false;
-    }
-    bool saved = mCoreSaveStateNamed(core, file, kStateFlags);
-    if (saved && file->sync && !file->sync(file, nullptr, 0)) saved = false;
-    const bool closed = file->close(file);
-    if (!saved || !closed) {
-        ::unlink(temp.c_str());
-        std::fprintf(stderr, "[mgba] kq_mgba_save_state: mCoreSaveStateNamed failed for %s\n", path);
-        return false;
-    }
-    if (std::rename(temp.c_str(), path) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        std::fprintf(stderr, "[mgba] kq_mgba_save_state: cannot replace %s: %s\n", path, std::strerror(error));
+    std::string error;
+    if (!kqp::replace_file(path, bytes.data(), bytes.size(), error)) {
+        kq::err_linef("[mgba] kq_mgba_save_state: VFileOpen failed for %s", path);
         return false;
     }
     return true;
@@ -225,12 +216,12 @@ bool kq_mgba_load_state(mCore* core, const char* path) {
     if (!can_load_state(core) || path == nullptr) return false;
     VFile* file = VFileOpen(path, O_RDONLY);
     if (file == nullptr) {
-        std::fprintf(stderr, "[mgba] kq_mgba_load_state: VFileOpen failed for %s\n", path);
+        kq::err_linef("[mgba] kq_mgba_load_state: VFileOpen failed for %s", path);
         return false;
     }
     const bool loaded = mCoreLoadStateNamed(core, file, kStateFlags);
     file->close(file);
-    if (!loaded) std::fprintf(stderr, "[mgba] kq_mgba_load_state: mCoreLoadStateNamed failed for %s\n", path);
+    if (!loaded) kq::err_linef("[mgba] kq_mgba_load_state: mCoreLoadStateNamed failed for %s", path);
     return loaded;
 }
 
@@ -238,11 +229,11 @@ VFile* kq_mgba_capture_snapshot(mCore* core) {
     if (!can_save_state(core)) return nullptr;
     VFile* file = VFileMemChunk(nullptr, 0);
     if (file == nullptr) {
-        std::fprintf(stderr, "[mgba] kq_mgba_capture_snapshot: VFileMemChunk failed\n");
+        kq::err_line("[mgba] kq_mgba_capture_snapshot: VFileMemChunk failed");
         return nullptr;
     }
     if (!mCoreSaveStateNamed(core, file, kStateFlags)) {
-        std::fprintf(stderr, "[mgba] kq_mgba_capture_snapshot: mCoreSaveStateNamed failed\n");
+        kq::err_line("[mgba] kq_mgba_capture_snapshot: mCoreSaveStateNamed failed");
         file->close(file);
         return nullptr;
     }
@@ -253,7 +244,7 @@ bool kq_mgba_restore_snapshot(mCore* core, VFile* snapshot) {
     if (!can_load_state(core) || snapshot == nullptr) return false;
     snapshot->seek(snapshot, 0, SEEK_SET);
     const bool loaded = mCoreLoadStateNamed(core, snapshot, kStateFlags);
-    if (!loaded) std::fprintf(stderr, "[mgba] kq_mgba_restore_snapshot: mCoreLoadStateNamed failed\n");
+    if (!loaded) kq::err_line("[mgba] kq_mgba_restore_snapshot: mCoreLoadStateNamed failed");
     return loaded;
 }
 
@@ -286,7 +277,7 @@ void* kq_mgba_memory_block(mCore* core, const char* name, size_t* size_out) {
 void kq_mgba_set_video_buffer(mCore* core, uint32_t* buffer, size_t stride) {
     if (core == nullptr) return;
     if (!core->setVideoBuffer) {
-        std::fputs("[mgba] setVideoBuffer is NULL\n", stderr);
+        kq::err_line("[mgba] setVideoBuffer is NULL");
         return;
     }
     core->setVideoBuffer(core, buffer, stride);

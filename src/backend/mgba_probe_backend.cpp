@@ -1,6 +1,6 @@
 #include "backend/mgba_probe_backend.h"
 
-#include <cstdio>
+#include "core/console.h"
 
 #include "backend/mgba_layer.h"
 
@@ -37,8 +37,8 @@ void MgbaProbeBackend::resolve() {
     }
 
     if (oam_ == nullptr || wram_ == nullptr) {
-        std::fprintf(stderr, "[probe] mGBA memory blocks unavailable (oam=%d, wram=%d); pointer navigation disabled\n",
-                     oam_ != nullptr ? 1 : 0, wram_ != nullptr ? 1 : 0);
+        kq::err_linef("[probe] mGBA memory blocks unavailable (oam=%d, wram=%d); pointer navigation disabled",
+                      oam_ != nullptr ? 1 : 0, wram_ != nullptr ? 1 : 0);
     }
 }
 

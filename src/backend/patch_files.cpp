@@ -1,11 +1,12 @@
 #include "backend/patch_files.h"
 
+#include "platform/file_io.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,28 +25,6 @@ struct Fd {
 };
 
 std::string error_text(int error) { return std::strerror(error); }
-
-std::string random_suffix() {
-    static const char digits[] = "0123456789abcdef";
-    std::random_device device;
-    std::string s;
-    for (int i = 0; i < 12; ++i) s.push_back(digits[device() & 15]);
-    return s;
-}
-
-bool write_all(int fd, const uint8_t* data, size_t size, int& error) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : EIO;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // Opens the private folder without following a symlink and checks that only we can use it.
 bool open_private_folder(const std::string& folder, Fd& dir, std::string& reason) {
@@ -127,38 +106,17 @@ bool write_private_temp_file(const std::string& name, const std::vector<uint8_t>
     const std::string folder = private_temp_folder_path();
     Fd dir;
     if (!open_private_folder(folder, dir, reason)) return false;
-
-    std::string temp_name;
-    Fd file;
-    for (int attempt = 0; attempt < 16 && file.fd < 0; ++attempt) {
-        temp_name = "." + name + "." + random_suffix();
-        file.fd = ::openat(dir.fd, temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (file.fd < 0 && errno != EEXIST) break;
-    }
-    if (file.fd < 0) {
-        reason = "cannot create a file in " + folder + ": " + error_text(errno);
+    // Only this user can place entries in the folder; a symlink left at the name is removed
+    // so that the copy replaces it instead of writing through it.
+    struct stat st {};
+    if (::fstatat(dir.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        ::unlinkat(dir.fd, name.c_str(), 0);
+    const std::string target = folder + "/" + name;
+    std::string error;
+    if (!kqp::replace_file(target, bytes.data(), bytes.size(), error)) {
+        reason = "cannot write " + target + ": " + error;
         return false;
     }
-    int error = 0;
-    bool ok = write_all(file.fd, bytes.data(), bytes.size(), error);
-    if (ok && ::fsync(file.fd) != 0) {
-        error = errno;
-        ok = false;
-    }
-    if (::close(file.release()) != 0 && ok) {
-        error = errno;
-        ok = false;
-    }
-    // rename replaces a file or symlink of that name itself; it never writes through one.
-    if (ok && ::renameat(dir.fd, temp_name.c_str(), dir.fd, name.c_str()) != 0) {
-        error = errno;
-        ok = false;
-    }
-    if (!ok) {
-        ::unlinkat(dir.fd, temp_name.c_str(), 0);
-        reason = "cannot write " + folder + "/" + name + ": " + error_text(error);
-        return false;
-    }
-    path = folder + "/" + name;
+    path = target;
     return true;
 }

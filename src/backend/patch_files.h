@@ -16,8 +16,8 @@ PatchReadResult read_patch_file(const std::string& path, std::vector<uint8_t>& b
 std::string private_temp_folder_path();
 
 // Writes `bytes` as `name` in the private folder (created 0700; refused when it is a symlink, not
-// a folder, not ours or open to other users) through a unique temporary file and a rename; never
-// follows a symlink. False with `reason` when any step fails (no temporary file is left behind).
+// a folder, not ours or open to other users) by an atomic replace; a symlink at the name is
+// replaced, never followed. False with `reason` when any step fails (no temporary file is left behind).
 // Throws like private_temp_folder_path.
 bool write_private_temp_file(const std::string& name, const std::vector<uint8_t>& bytes, std::string& path,
                              std::string& reason);

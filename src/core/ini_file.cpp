@@ -1,13 +1,11 @@
 #include "core/ini_file.h"
 
 #include <cctype>
-#include <cerrno>
-#include <charconv>
-#include <cstdio>
-#include <fstream>
+#include <climits>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "core/decimal_text.h"
+#include "platform/file_io.h"
 
 std::string trim_ini_text(const std::string& text) {
     const char* ws = " \t\r\n";
@@ -18,49 +16,34 @@ std::string trim_ini_text(const std::string& text) {
 }
 
 bool parse_leading_int32(const std::string& text, int32_t& out) {
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
-    int64_t value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > int64_t{1} << 31) return false;  // already out of range either way
-    }
-    if (negative) value = -value;
-    if (value < INT32_MIN || value > INT32_MAX) return false;
-    out = static_cast<int32_t>(value);
+    const LeadingDecimal d = read_leading_decimal(text, uint64_t{1} << 31);
+    if (d.status != LeadingDecimal::ok) return false;
+    if (!d.negative && d.magnitude > uint64_t{INT32_MAX}) return false;
+    out = d.negative ? static_cast<int32_t>(-static_cast<int64_t>(d.magnitude)) : static_cast<int32_t>(d.magnitude);
     return true;
 }
 
 bool IniFile::load(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<std::uintmax_t>(st.st_size) > kMaxFileSize)
-        return false;
-    std::ifstream in(path);
-    if (!in) return false;
+    std::string text;
+    std::string error;
+    if (!kqp::read_regular_file(path, kMaxFileSize, text, error)) return false;
 
     std::unordered_map<std::string, Section> loaded;
     std::string section = "General";
-    std::string line;
-    std::uintmax_t total = 0;
-    while (std::getline(in, line)) {
-        total += line.size() + 1;
-        if (total > kMaxFileSize + 1) break;  // grew since the size check
-        const std::string text = trim_ini_text(line);
-        if (text.empty() || text[0] == '#' || text[0] == ';') continue;
-        if (text.front() == '[' && text.back() == ']' && text.size() >= 2) {
-            section = trim_ini_text(text.substr(1, text.size() - 2));
+    size_t begin = 0;
+    while (begin < text.size()) {
+        size_t end = text.find('\n', begin);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = trim_ini_text(text.substr(begin, end - begin));
+        begin = end + 1;
+        if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+        if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
+            section = trim_ini_text(line.substr(1, line.size() - 2));
             continue;
         }
-        const auto eq = text.find('=');
+        const auto eq = line.find('=');
         if (eq == std::string::npos) continue;
-        loaded[section][trim_ini_text(text.substr(0, eq))] = trim_ini_text(text.substr(eq + 1));
+        loaded[section][trim_ini_text(line.substr(0, eq))] = trim_ini_text(line.substr(eq + 1));
     }
     sections_ = std::move(loaded);
     return true;
@@ -73,32 +56,8 @@ bool IniFile::save(const std::string& path) const {
         for (const auto& [key, value] : keys) out << key << " = " << value << '\n';
         out << '\n';
     }
-    const std::string data = out.str();
-
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    std::string tmp = folder + "/.ini-save-XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return false;
-    bool ok = true;
-    size_t written = 0;
-    while (ok && written < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else written += static_cast<size_t>(n);
-    }
-    // Keep the permissions an ordinary newly created file would get.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    struct stat st {};
-    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask);
-    if (ok && ::fchmod(fd, mode) != 0) ok = false;
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    std::string error;
+    return kqp::replace_file(path, out.str(), error);
 }
 
 std::string IniFile::get(const std::string& section, const std::string& key,

@@ -8,9 +8,8 @@ namespace {
 uint32_t be24(const uint8_t* p) { return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]; }
 uint32_t be16(const uint8_t* p) { return (uint32_t{p[0]} << 8) | p[1]; }
 
-}  // namespace
-
-bool apply_ips_patch(std::vector<uint8_t>& rom, const std::vector<uint8_t>& patch, std::string& error) {
+// Walks the records against a ROM of `rom_size` bytes, writing them into `rom` unless it is null.
+bool walk_ips_patch(uint8_t* rom, size_t rom_size, const std::vector<uint8_t>& patch, std::string& error) {
     if (patch.size() < 5 || std::memcmp(patch.data(), "PATCH", 5) != 0) {
         error = "not an IPS patch (missing PATCH header)";
         return false;
@@ -41,7 +40,7 @@ bool apply_ips_patch(std::vector<uint8_t>& rom, const std::vector<uint8_t>& patc
                 error = "patch truncated mid-record";
                 return false;
             }
-            if (static_cast<uint64_t>(offset) + size > rom.size()) {
+            if (static_cast<uint64_t>(offset) + size > rom_size) {
                 char message[96];
                 std::snprintf(message, sizeof message,
                               "record at 0x%06X length %u runs past the end of the ROM (wrong ROM revision?)",
@@ -49,7 +48,7 @@ bool apply_ips_patch(std::vector<uint8_t>& rom, const std::vector<uint8_t>& patc
                 error = message;
                 return false;
             }
-            std::memcpy(rom.data() + offset, p + pos + 5, size);
+            if (rom != nullptr) std::memcpy(rom + offset, p + pos + 5, size);
             pos += 5 + size;
         } else {
             if (remaining < 8) {
@@ -57,7 +56,7 @@ bool apply_ips_patch(std::vector<uint8_t>& rom, const std::vector<uint8_t>& patc
                 return false;
             }
             const uint32_t run = be16(p + pos + 5);
-            if (static_cast<uint64_t>(offset) + run > rom.size()) {
+            if (static_cast<uint64_t>(offset) + run > rom_size) {
                 char message[96];
                 std::snprintf(message, sizeof message,
                               "RLE record at 0x%06X runs past the end of the ROM (wrong ROM revision?)",
@@ -65,10 +64,20 @@ bool apply_ips_patch(std::vector<uint8_t>& rom, const std::vector<uint8_t>& patc
                 error = message;
                 return false;
             }
-            if (run > 0) std::memset(rom.data() + offset, p[pos + 7], run);
+            if (rom != nullptr && run > 0) std::memset(rom + offset, p[pos + 7], run);
             pos += 8;
         }
         ++applied;
         if (pos == end) return true;
     }
+}
+
+}  // namespace
+
+bool apply_ips_patch(std::vector<uint8_t>& rom, const std::vector<uint8_t>& patch, std::string& error) {
+    return walk_ips_patch(rom.data(), rom.size(), patch, error);
+}
+
+bool check_ips_patch(size_t rom_size, const std::vector<uint8_t>& patch, std::string& error) {
+    return walk_ips_patch(nullptr, rom_size, patch, error);
 }

@@ -4,10 +4,16 @@
 // Game controllers in the XInput layout.
 namespace kqp {
 
+// Button bits of PadState::buttons (config.ini [Input] stores them), defined once.
+namespace pad {
+constexpr uint16_t kUp = 0x0001, kDown = 0x0002, kLeft = 0x0004, kRight = 0x0008;
+constexpr uint16_t kStart = 0x0010, kBack = 0x0020, kLeftThumb = 0x0040, kRightThumb = 0x0080;
+constexpr uint16_t kLeftShoulder = 0x0100, kRightShoulder = 0x0200;
+constexpr uint16_t kA = 0x1000, kB = 0x2000, kX = 0x4000, kY = 0x8000;
+}  // namespace pad
+
 struct PadState {
-    // 0x0001 up, 0x0002 down, 0x0004 left, 0x0008 right, 0x0010 start, 0x0020 back,
-    // 0x0040 left thumb, 0x0080 right thumb, 0x0100 LB, 0x0200 RB, 0x1000 A, 0x2000 B, 0x4000 X, 0x8000 Y
-    uint16_t buttons = 0;
+    uint16_t buttons = 0;  // pad:: bits
     uint8_t left_trigger = 0;   // 0..255
     uint8_t right_trigger = 0;  // 0..255
     int16_t thumb_lx = 0, thumb_ly = 0, thumb_rx = 0, thumb_ry = 0;  // +y is up

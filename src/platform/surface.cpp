@@ -143,6 +143,4 @@ void Surface::draw_text(const Rect& r, const std::string& text, bool bold, uint3
     cairo_destroy(cr);
 }
 
-void gdi_flush() {}
-
 }  // namespace kqp

@@ -51,7 +51,4 @@ private:
     int width_ = 0, height_ = 0, stride_ = 0;
 };
 
-// Hands queued drawing on to the display (nothing is queued on this platform).
-void gdi_flush();
-
 }  // namespace kqp

@@ -2,6 +2,8 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include "platform/vk.h"
+
 namespace kqp {
 
 namespace {
@@ -24,38 +26,38 @@ VkCodes two(int generic, int sided) {
 }  // namespace
 
 VkCodes vk_codes_for_keyval(unsigned kv) {
-    if (kv >= GDK_KEY_a && kv <= GDK_KEY_z) return one(65 + static_cast<int>(kv - GDK_KEY_a));
-    if (kv >= GDK_KEY_A && kv <= GDK_KEY_Z) return one(65 + static_cast<int>(kv - GDK_KEY_A));
-    if (kv >= GDK_KEY_0 && kv <= GDK_KEY_9) return one(48 + static_cast<int>(kv - GDK_KEY_0));
-    if (kv >= GDK_KEY_F1 && kv <= GDK_KEY_F24) return one(112 + static_cast<int>(kv - GDK_KEY_F1));
-    if (kv >= GDK_KEY_KP_0 && kv <= GDK_KEY_KP_9) return one(96 + static_cast<int>(kv - GDK_KEY_KP_0));
+    if (kv >= GDK_KEY_a && kv <= GDK_KEY_z) return one(vk::kA + static_cast<int>(kv - GDK_KEY_a));
+    if (kv >= GDK_KEY_A && kv <= GDK_KEY_Z) return one(vk::kA + static_cast<int>(kv - GDK_KEY_A));
+    if (kv >= GDK_KEY_0 && kv <= GDK_KEY_9) return one(vk::k0 + static_cast<int>(kv - GDK_KEY_0));
+    if (kv >= GDK_KEY_F1 && kv <= GDK_KEY_F24) return one(vk::kF1 + static_cast<int>(kv - GDK_KEY_F1));
+    if (kv >= GDK_KEY_KP_0 && kv <= GDK_KEY_KP_9) return one(vk::kNumpad0 + static_cast<int>(kv - GDK_KEY_KP_0));
 
     switch (kv) {
-    case GDK_KEY_BackSpace: return one(8);
+    case GDK_KEY_BackSpace: return one(vk::kBack);
     case GDK_KEY_Tab:
-    case GDK_KEY_ISO_Left_Tab: return one(9);
-    case GDK_KEY_KP_Begin: return one(12);
+    case GDK_KEY_ISO_Left_Tab: return one(vk::kTab);
+    case GDK_KEY_KP_Begin: return one(vk::kClear);
     case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter: return one(13);
-    case GDK_KEY_Shift_L: return two(16, 160);
-    case GDK_KEY_Shift_R: return two(16, 161);
-    case GDK_KEY_Control_L: return two(17, 162);
-    case GDK_KEY_Control_R: return two(17, 163);
-    case GDK_KEY_Alt_L: return two(18, 164);
-    case GDK_KEY_Alt_R: return two(18, 165);
+    case GDK_KEY_KP_Enter: return one(vk::kReturn);
+    case GDK_KEY_Shift_L: return two(vk::kShift, vk::kLShift);
+    case GDK_KEY_Shift_R: return two(vk::kShift, vk::kRShift);
+    case GDK_KEY_Control_L: return two(vk::kControl, vk::kLControl);
+    case GDK_KEY_Control_R: return two(vk::kControl, vk::kRControl);
+    case GDK_KEY_Alt_L: return two(vk::kMenu, vk::kLMenu);
+    case GDK_KEY_Alt_R: return two(vk::kMenu, vk::kRMenu);
     case GDK_KEY_ISO_Level3_Shift: {
         VkCodes c;
         c.count = 4;
-        c.vk[0] = 17;
-        c.vk[1] = 162;
-        c.vk[2] = 18;
-        c.vk[3] = 165;
+        c.vk[0] = vk::kControl;
+        c.vk[1] = vk::kLControl;
+        c.vk[2] = vk::kMenu;
+        c.vk[3] = vk::kRMenu;
         return c;
     }
     case GDK_KEY_Pause: return one(19);
     case GDK_KEY_Caps_Lock: return one(20);
-    case GDK_KEY_Escape: return one(27);
-    case GDK_KEY_space: return one(32);
+    case GDK_KEY_Escape: return one(vk::kEscape);
+    case GDK_KEY_space: return one(vk::kSpace);
     case GDK_KEY_Prior:
     case GDK_KEY_KP_Prior: return one(33);
     case GDK_KEY_Next:
@@ -65,13 +67,13 @@ VkCodes vk_codes_for_keyval(unsigned kv) {
     case GDK_KEY_Home:
     case GDK_KEY_KP_Home: return one(36);
     case GDK_KEY_Left:
-    case GDK_KEY_KP_Left: return one(37);
+    case GDK_KEY_KP_Left: return one(vk::kLeft);
     case GDK_KEY_Up:
-    case GDK_KEY_KP_Up: return one(38);
+    case GDK_KEY_KP_Up: return one(vk::kUp);
     case GDK_KEY_Right:
-    case GDK_KEY_KP_Right: return one(39);
+    case GDK_KEY_KP_Right: return one(vk::kRight);
     case GDK_KEY_Down:
-    case GDK_KEY_KP_Down: return one(40);
+    case GDK_KEY_KP_Down: return one(vk::kDown);
     case GDK_KEY_Print: return one(44);
     case GDK_KEY_Insert:
     case GDK_KEY_KP_Insert: return one(45);
@@ -106,11 +108,11 @@ VkCodes vk_codes_for_keyval(unsigned kv) {
 
 int vk_for_pointer_button(unsigned button) {
     switch (button) {
-    case 1: return 1;  // left
-    case 3: return 2;  // right
-    case 2: return 4;  // middle
-    case 8: return 5;  // back (X1)
-    case 9: return 6;  // forward (X2)
+    case 1: return vk::kLButton;
+    case 3: return vk::kRButton;
+    case 2: return vk::kMButton;
+    case 8: return vk::kXButton1;  // back
+    case 9: return vk::kXButton2;  // forward
     default: return 0;
     }
 }

@@ -13,9 +13,8 @@ public:
     explicit TimerFd(int fd) : fd_(fd) {}
     ~TimerFd() override { ::close(fd_); }
 
-    bool arm_relative(int64_t units_100ns) override {
-        if (units_100ns <= 0) return false;
-        const int64_t ns = units_100ns * 100;
+    bool arm_ns(int64_t ns) override {
+        if (ns <= 0) return false;
         itimerspec spec{};
         spec.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
         spec.it_value.tv_nsec = static_cast<long>(ns % 1000000000);

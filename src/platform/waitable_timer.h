@@ -8,8 +8,8 @@ namespace kqp {
 class WaitableTimer {
 public:
     virtual ~WaitableTimer() = default;
-    // Arms the timer to expire `units_100ns` x 100 ns from now; false when arming failed.
-    virtual bool arm_relative(int64_t units_100ns) = 0;
+    // Arms the timer to expire `ns` nanoseconds from now; false when arming failed.
+    virtual bool arm_ns(int64_t ns) = 0;
     // Blocks until the armed timer expires.
     virtual void wait() = 0;
 

@@ -149,6 +149,16 @@ struct Window::Impl {
         return FALSE;
     }
 
+    // A menu, a dialog or any other grab takes the input away from the window: a key or button
+    // released meanwhile never reaches us, so all of them count as released whenever the
+    // input is taken or given back.
+    static void on_grab_notify(GtkWidget*, gboolean, gpointer) { record_focus_out(); }
+    static gboolean on_grab_broken(GtkWidget*, GdkEvent*, gpointer) {
+        record_focus_out();
+        return FALSE;
+    }
+    static void on_menu_shown_or_closed(GtkWidget*, gpointer) { record_focus_out(); }
+
     static gboolean on_button(GtkWidget*, GdkEventButton* event, gpointer) {
         record_button_event(event);
         return FALSE;
@@ -158,6 +168,12 @@ struct Window::Impl {
 
     GtkWidget* build_menu(const std::vector<MenuItem>& entries, bool bar) {
         GtkWidget* shell = bar ? gtk_menu_bar_new() : gtk_menu_new();
+        if (bar) {
+            g_signal_connect(shell, "deactivate", G_CALLBACK(on_menu_shown_or_closed), nullptr);
+        } else {
+            g_signal_connect(shell, "show", G_CALLBACK(on_menu_shown_or_closed), nullptr);
+            g_signal_connect(shell, "hide", G_CALLBACK(on_menu_shown_or_closed), nullptr);
+        }
         for (const MenuItem& entry : entries) {
             GtkWidget* widget = nullptr;
             if (entry.kind == MenuItem::Kind::Separator) {
@@ -230,6 +246,9 @@ std::unique_ptr<Window> Window::create(int client_w, int client_h, const std::st
     g_signal_connect(p->toplevel, "key-press-event", G_CALLBACK(Impl::on_key), p);
     g_signal_connect(p->toplevel, "key-release-event", G_CALLBACK(Impl::on_key), p);
     g_signal_connect(p->toplevel, "focus-out-event", G_CALLBACK(Impl::on_focus_out), p);
+    g_signal_connect(p->toplevel, "grab-notify", G_CALLBACK(Impl::on_grab_notify), p);
+    g_signal_connect(p->toplevel, "grab-broken-event", G_CALLBACK(Impl::on_grab_broken), p);
+    g_signal_connect(p->area, "grab-broken-event", G_CALLBACK(Impl::on_grab_broken), p);
     g_signal_connect(p->area, "button-press-event", G_CALLBACK(Impl::on_button), p);
     g_signal_connect(p->area, "button-release-event", G_CALLBACK(Impl::on_button), p);
 

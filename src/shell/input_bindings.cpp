@@ -1,6 +1,9 @@
 #include "shell/input_bindings.h"
 
+#include "core/gba_keys.h"
 #include "core/ini_file.h"
+#include "platform/gamepad.h"
+#include "platform/vk.h"
 
 const char* const kBindingKeyEntries[10] = {"key_a",     "key_b",    "key_select", "key_start", "key_right",
                                             "key_left",  "key_up",   "key_down",   "key_r",     "key_l"};
@@ -10,21 +13,20 @@ const char* const kBindingPadEntries[10] = {"pad_a",     "pad_b",    "pad_select
 namespace {
 
 constexpr char kSection[] = "Input";
-constexpr int32_t kVkBackspace = 8;
-constexpr int32_t kVkShift = 16;
 constexpr int kSelectRow = 2;
 
-constexpr KeyBinding kDefaults[10] = {
-    {90, 0x1000},  // A: Z, button A
-    {88, 0x2000},  // B: X, button B
-    {16, 0x0020},  // Select: Shift, Back
-    {13, 0x0010},  // Start: Enter, Start
-    {39, 0x0008},  // Right
-    {37, 0x0004},  // Left
-    {38, 0x0001},  // Up
-    {40, 0x0002},  // Down
-    {69, 0x0200},  // R: E, right shoulder
-    {81, 0x0100},  // L: Q, left shoulder
+using namespace kqp;
+constexpr KeyBinding kDefaults[gba_key::kCount] = {
+    {'Z', pad::kA},                       // A
+    {'X', pad::kB},                       // B
+    {vk::kShift, pad::kBack},             // Select
+    {vk::kReturn, pad::kStart},           // Start
+    {vk::kRight, pad::kRight},            // Right
+    {vk::kLeft, pad::kLeft},              // Left
+    {vk::kUp, pad::kUp},                  // Up
+    {vk::kDown, pad::kDown},              // Down
+    {'E', pad::kRightShoulder},           // R
+    {'Q', pad::kLeftShoulder},            // L
 };
 
 }  // namespace
@@ -46,7 +48,7 @@ void InputBindings::load(const IniFile& ini) {
         if (v > 0) keys[i].pad_mask = static_cast<uint16_t>(v & 0xFFFF);
     }
     // Backspace is the fixed rewind key: Select moves back to Shift.
-    if (keys[kSelectRow].virtual_key == kVkBackspace) keys[kSelectRow].virtual_key = kVkShift;
+    if (keys[kSelectRow].virtual_key == kqp::vk::kBack) keys[kSelectRow].virtual_key = kqp::vk::kShift;
 }
 
 void InputBindings::save(IniFile& ini) const {

@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "platform/vk.h"
+
 std::string gba_key_name(unsigned row) {
     static const char* const kNames[10] = {"A Button",    "B Button",   "Select",    "Start",
                                            "D-Pad Right", "D-Pad Left", "D-Pad Up",  "D-Pad Down",
@@ -11,17 +13,17 @@ std::string gba_key_name(unsigned row) {
 
 std::string virtual_key_name(int32_t code) {
     switch (code) {
-    case 8: return "Backspace";
-    case 9: return "Tab";
-    case 13: return "Enter";
-    case 16: return "Shift";
-    case 17: return "Ctrl";
-    case 18: return "Alt";
-    case 32: return "Space";
-    case 37: return "Left Arrow";
-    case 38: return "Up Arrow";
-    case 39: return "Right Arrow";
-    case 40: return "Down Arrow";
+    case kqp::vk::kBack: return "Backspace";
+    case kqp::vk::kTab: return "Tab";
+    case kqp::vk::kReturn: return "Enter";
+    case kqp::vk::kShift: return "Shift";
+    case kqp::vk::kControl: return "Ctrl";
+    case kqp::vk::kMenu: return "Alt";
+    case kqp::vk::kSpace: return "Space";
+    case kqp::vk::kLeft: return "Left Arrow";
+    case kqp::vk::kUp: return "Up Arrow";
+    case kqp::vk::kRight: return "Right Arrow";
+    case kqp::vk::kDown: return "Down Arrow";
     default: break;
     }
     if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z')) return std::string(1, static_cast<char>(code));

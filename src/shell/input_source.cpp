@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/vk.h"
 #include "shell/platform_input_devices.h"
 
 bool client_to_gba_pixel(int32_t rx, int32_t ry, int32_t rw, int32_t rh, int32_t px, int32_t py, int32_t& x,
@@ -23,16 +24,12 @@ namespace kq {
 
 namespace {
 
-constexpr int kVkLButton = 1, kVkRButton = 2, kVkMButton = 4;
-constexpr int kVkBack = 8, kVkTab = 9, kVkControl = 17, kVkZ = 'Z';
 constexpr int16_t kLeftStickDeadZone = 7849;
 constexpr uint8_t kTriggerThreshold = 30;
 constexpr uint64_t kPadRetryMs = 1000;
 constexpr uint64_t kDoubleClickMs = 350;
 constexpr int32_t kDoubleClickSlop = 4;
 
-constexpr GbaKeys kKeyRight = 0x10, kKeyLeft = 0x20, kKeyUp = 0x40, kKeyDown = 0x80;
-constexpr uint16_t kPadLeftThumb = 0x0040, kPadX = 0x4000, kPadY = 0x8000;
 
 }  // namespace
 
@@ -43,18 +40,18 @@ Win32InputSource::Win32InputSource(std::unique_ptr<InputDevices> devices) : devi
 void Win32InputSource::poll(InputFrame& frame) {
     if (bindings == nullptr) return;
 
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < gba_key::kCount; ++i) {
         const int32_t vk = bindings->keys[i].virtual_key;
         if (vk != 0 && devices_->key_down(vk)) frame.keys |= GbaKeys(1u << i);
     }
 
-    if (devices_->key_down(kVkBack)) frame.hotkeys |= kHotkeyRewind;
-    if (devices_->key_down(kVkTab)) frame.hotkeys |= kHotkeyFastForward;
-    if (devices_->key_down(kVkZ) && devices_->key_down(kVkControl)) frame.hotkeys |= kHotkeyUndo;
+    if (devices_->key_down(kqp::vk::kBack)) frame.hotkeys |= kHotkeyRewind;
+    if (devices_->key_down(kqp::vk::kTab)) frame.hotkeys |= kHotkeyFastForward;
+    if (devices_->key_down(kqp::vk::kZ) && devices_->key_down(kqp::vk::kControl)) frame.hotkeys |= kHotkeyUndo;
 
     poll_gamepad(frame);
 
-    frame.dpad_held |= frame.keys & 0xF0;
+    frame.dpad_held |= frame.keys & gba_key::kDpad;
 
     if (bindings->mouse_enabled && frame.sample_count <= 3) sample_pointer(frame);
 }
@@ -71,18 +68,18 @@ void Win32InputSource::poll_gamepad(InputFrame& frame) {
         return;
     }
 
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < gba_key::kCount; ++i) {
         const uint16_t mask = bindings->keys[i].pad_mask;
         if (mask != 0 && (mask & pad.buttons) != 0) frame.keys |= GbaKeys(1u << i);
     }
-    if (pad.thumb_ly > kLeftStickDeadZone) frame.keys |= kKeyUp;
-    else if (pad.thumb_ly < -kLeftStickDeadZone) frame.keys |= kKeyDown;
-    if (pad.thumb_lx < -kLeftStickDeadZone) frame.keys |= kKeyLeft;
-    else if (pad.thumb_lx > kLeftStickDeadZone) frame.keys |= kKeyRight;
+    if (pad.thumb_ly > kLeftStickDeadZone) frame.keys |= gba_key::kUp;
+    else if (pad.thumb_ly < -kLeftStickDeadZone) frame.keys |= gba_key::kDown;
+    if (pad.thumb_lx < -kLeftStickDeadZone) frame.keys |= gba_key::kLeft;
+    else if (pad.thumb_lx > kLeftStickDeadZone) frame.keys |= gba_key::kRight;
 
-    if (pad.buttons & kPadY) frame.hotkeys |= kHotkeyRewind;
-    if (pad.buttons & kPadX) frame.hotkeys |= kHotkeyFastForward;
-    if (pad.buttons & kPadLeftThumb) frame.hotkeys |= kHotkeyUndo;
+    if (pad.buttons & kqp::pad::kY) frame.hotkeys |= kHotkeyRewind;
+    if (pad.buttons & kqp::pad::kX) frame.hotkeys |= kHotkeyFastForward;
+    if (pad.buttons & kqp::pad::kLeftThumb) frame.hotkeys |= kHotkeyUndo;
     if (pad.left_trigger > kTriggerThreshold) frame.hotkeys |= kHotkeyRewind;
     if (pad.right_trigger > kTriggerThreshold) frame.hotkeys |= kHotkeyFastForward;
 }
@@ -103,9 +100,9 @@ void Win32InputSource::sample_pointer(InputFrame& frame) {
         s.moved = !have_prev || x != prev_x || y != prev_y;
     }
 
-    const bool left = devices_->key_down(kVkLButton);
-    const bool right = devices_->key_down(kVkRButton);
-    const bool middle = devices_->key_down(kVkMButton);
+    const bool left = devices_->key_down(kqp::vk::kLButton);
+    const bool right = devices_->key_down(kqp::vk::kRButton);
+    const bool middle = devices_->key_down(kqp::vk::kMButton);
     s.held_left = left;
     s.held_right = right;
     s.held_middle = middle;

@@ -1,5 +1,7 @@
 #include "shell/soft_clip.h"
 
+#include "core/gba_memory.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,7 +30,7 @@ void apply_soft_clip(const SoftClipState& state, int16_t* samples, uint64_t fram
 
 void read_game_audio_level(SoftClipState& state, kq::ProbeBackend& backend) {
     constexpr size_t kMinIwram = 0x3800;
-    constexpr size_t kLevelOffset = 0x3700;
+    constexpr size_t kLevelOffset = kGameAudioLevelAddress - kIwramBase;
     if (!backend.available()) return;
     size_t size = 0;
     const uint8_t* iwram = backend.iwram(size);

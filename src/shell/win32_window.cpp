@@ -1,11 +1,12 @@
 #include "shell/win32_window.h"
 
+#include <iterator>
+
+#include "core/console.h"
+#include "core/frame_image.h"
 #include "core/ini_file.h"
 #include "shell/main_menu.h"
 #include "shell/platform_input_devices.h"
-
-#include <cstdio>
-#include <iterator>
 
 namespace {
 
@@ -15,29 +16,19 @@ struct Preset {
 constexpr Preset kAspectPresets[] = {{960, 640}, {960, 720}, {1152, 648}, {1260, 540}, {1134, 540}};
 constexpr Preset kResolutionPresets[] = {{480, 320}, {960, 640}, {1200, 800}, {1440, 960}};
 
-void print_line(const std::string& line) {
-    std::fputs(line.c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
 }  // namespace
 
-Win32Window::Win32Window(int32_t client_width, int32_t client_height, const char* title)
-    : initial_client_width(client_width),
-      initial_client_height(client_height),
-      base_title(title != nullptr ? title : kDefaultTitle),
-      input_source(std::make_unique<kq::PlatformInputDevices>(
-          [this](int32_t& x, int32_t& y) { return window_handle && window_handle->cursor_client_pos(x, y); })) {
-    menu = build_main_menu();
-    scratch.assign(size_t(480) * 320, 0);
-    bindings.reset_defaults();
+Win32Window::Win32Window(int32_t client_width, int32_t client_height, const char* title, SettingsStore settings)
+    : settings_(std::move(settings)),
+      base_title_(title != nullptr ? title : kDefaultTitle),
+      input_source_(std::make_unique<kq::PlatformInputDevices>(
+          [this](int32_t& x, int32_t& y) { return window_handle_ && window_handle_->cursor_client_pos(x, y); })) {
+    menu_ = build_main_menu();
 
     int error_code = 0;
-    window_handle = kqp::Window::create(client_width, client_height, title != nullptr ? title : "", menu, &error_code);
-    if (!window_handle) {
-        std::fprintf(stderr, "CreateWindowExA failed, error code: %d\n", error_code);
-        std::fflush(stderr);
+    window_handle_ = kqp::Window::create(client_width, client_height, title != nullptr ? title : "", menu_, &error_code);
+    if (!window_handle_) {
+        kq::err_linef("CreateWindowExA failed, error code: %d", error_code);
         return;
     }
     running = true;
@@ -45,13 +36,13 @@ Win32Window::Win32Window(int32_t client_width, int32_t client_height, const char
 }
 
 Win32Window::~Win32Window() {
-    back_buffer.reset();
-    panel_buffer.reset();
-    window_handle.reset();
+    // The presenter's surfaces go before the window they were drawn for.
+    presenter_ = Presenter();
+    window_handle_.reset();
 }
 
 void Win32Window::dispatch_event(const kqp::Event& event) {
-    if (!window_handle || event.source != window_handle.get()) return;
+    if (!window_handle_ || event.source != window_handle_.get()) return;
     switch (event.type) {
         case kqp::Event::Type::Close: kqp::post_quit(); break;
         case kqp::Event::Type::Command: on_command(event.id); break;
@@ -60,30 +51,30 @@ void Win32Window::dispatch_event(const kqp::Event& event) {
 }
 
 void Win32Window::refresh_menu_checks() {
-    if (!window_handle || !window_handle->has_menu()) return;
-    kqp::Window& w = *window_handle;
-    for (int i = 0; i <= 5; ++i) w.set_checked(menu_id::kAspect0 + i, aspect_mode == i);
-    for (int i = 0; i <= 3; ++i) w.set_checked(menu_id::kResolution0 + i, internal_resolution == i);
-    for (int i = 0; i <= 2; ++i) w.set_checked(menu_id::kFilter0 + i, video_filter == i);
-    w.set_checked(menu_id::kShowHud, show_hud);
-    w.set_checked(menu_id::kShowSidebar, sidebar);
-    w.set_checked(menu_id::kInputDisplay, input_display);
-    w.set_checked(menu_id::kHdText, hd_text);
-    w.set_checked(menu_id::kCheats, cheats_enabled);
-    w.set_checked(menu_id::kRecordReplay, recording_indicator);
+    if (!window_handle_ || !window_handle_->has_menu()) return;
+    kqp::Window& w = *window_handle_;
+    for (int i = 0; i <= 5; ++i) w.set_checked(menu_id::kAspect0 + i, display_.aspect_mode == i);
+    for (int i = 0; i <= 3; ++i) w.set_checked(menu_id::kResolution0 + i, display_.internal_resolution == i);
+    for (int i = 0; i <= 2; ++i) w.set_checked(menu_id::kFilter0 + i, display_.video_filter == i);
+    w.set_checked(menu_id::kShowHud, display_.show_hud);
+    w.set_checked(menu_id::kShowSidebar, display_.sidebar);
+    w.set_checked(menu_id::kInputDisplay, display_.input_display);
+    w.set_checked(menu_id::kHdText, display_.hd_text);
+    w.set_checked(menu_id::kCheats, display_.cheats_enabled);
+    w.set_checked(menu_id::kRecordReplay, recording_indicator_);
     w.set_checked(menu_id::kFastForward, fast_forward_latch);
 }
 
 void Win32Window::repaint() {
-    if (window_handle) window_handle->invalidate();
+    if (window_handle_) window_handle_->invalidate();
 }
 
 void Win32Window::set_client_size(int32_t width, int32_t height) {
-    if (window_handle) window_handle->set_client_size(width, height);
+    if (window_handle_) window_handle_->set_client_size(width, height);
 }
 
 void Win32Window::set_aspect_mode(int32_t mode) {
-    aspect_mode = mode;
+    display_.aspect_mode = mode;
     refresh_menu_checks();
     if (mode >= 0 && mode < int32_t(std::size(kAspectPresets))) {
         set_client_size(kAspectPresets[mode].width, kAspectPresets[mode].height);
@@ -92,7 +83,7 @@ void Win32Window::set_aspect_mode(int32_t mode) {
 }
 
 void Win32Window::set_internal_resolution(int32_t index) {
-    internal_resolution = index;
+    display_.internal_resolution = index;
     refresh_menu_checks();
     if (index >= 0 && index < int32_t(std::size(kResolutionPresets))) {
         set_client_size(kResolutionPresets[index].width, kResolutionPresets[index].height);
@@ -101,53 +92,66 @@ void Win32Window::set_internal_resolution(int32_t index) {
 }
 
 void Win32Window::set_video_filter(int32_t filter) {
-    video_filter = filter;
+    display_.video_filter = filter;
     refresh_menu_checks();
     repaint();
 }
 
 void Win32Window::set_show_hud(bool value) {
-    show_hud = value;
+    display_.show_hud = value;
     refresh_menu_checks();
     repaint();
 }
 
 void Win32Window::set_sidebar(bool value) {
-    sidebar = value;
+    display_.sidebar = value;
     refresh_menu_checks();
     repaint();
 }
 
-void Win32Window::toggle_show_hud() { set_show_hud(!show_hud); }
-void Win32Window::toggle_sidebar() { set_sidebar(!sidebar); }
+void Win32Window::set_input_display(bool value) {
+    display_.input_display = value;
+    refresh_menu_checks();
+    repaint();
+}
 
-void Win32Window::set_pending_rom(const std::string& path) { pending_rom = path; }
-void Win32Window::set_pending_save(const std::string& path) { pending_save = path; }
-void Win32Window::set_pending_load(const std::string& path) { pending_load = path; }
-void Win32Window::set_pending_replay(const std::string& path) { pending_replay = path; }
+void Win32Window::set_cheats_enabled(bool value) {
+    display_.cheats_enabled = value;
+    refresh_menu_checks();
+}
 
 void Win32Window::toggle_fast_forward() {
     fast_forward_latch = !fast_forward_latch;
     refresh_menu_checks();
-    print_line(std::string("Fast-forward ") + (fast_forward_latch ? "ON (toggle)" : "OFF"));
+    kq::out_line(std::string("Fast-forward ") + (fast_forward_latch ? "ON (toggle)" : "OFF"));
 }
 
 void Win32Window::set_speed_indicator(int32_t mode) {
-    if (mode == speed_indicator) return;
-    speed_indicator = mode;
-    if (!window_handle) return;
-    std::string title = base_title;
+    if (mode == speed_indicator_) return;
+    speed_indicator_ = mode;
+    if (!window_handle_) return;
+    std::string title = base_title_;
     if (mode < 0) title += "  << TIME TRAVEL";
     else if (mode > 0) title += "  >> FAST FORWARD";
-    window_handle->set_title(title);
+    window_handle_->set_title(title);
 }
 
 void Win32Window::set_recording_indicator(bool value) {
-    recording_indicator = value;
+    recording_indicator_ = value;
     refresh_menu_checks();
 }
 
-void Win32Window::set_cheats_enabled(bool value) {
-    cheats_enabled = value;
-    refresh_menu_checks();
+void Win32Window::present_frame(const FrameImage* frame, const FrameStatus* status) {
+    if (!running || !window_handle_ || frame == nullptr) return;
+    presenter_.present(*window_handle_, *frame, status, display_);
+}
+
+double Win32Window::monitor_refresh_rate() {
+    if (!window_handle_) return 0;
+    return window_handle_->refresh_rate_hz();
+}
+
+bool Win32Window::wait_vsync() {
+    if (!running || !display_.vsync || !window_handle_) return false;
+    return Presenter::wait_vsync(*window_handle_);
 }

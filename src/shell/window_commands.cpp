@@ -1,51 +1,63 @@
 #include "shell/win32_window.h"
 
+#include "backend/patch_files.h"
+#include "core/console.h"
+#include "core/ips_patch.h"
+#include "core/rom_image.h"
 #include "core/ini_file.h"
 #include "platform/gui.h"
 #include "shell/file_pickers.h"
 #include "shell/main_menu.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 namespace {
 
-constexpr const char* kConfigPath = "config.ini";
-
 const char* state_word(bool on) { return on ? "ENABLED" : "DISABLED"; }
-
-void print_line(const std::string& line) {
-    std::fputs(line.c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 // config.ini holds one value per line: a path with a line break would add keys of its own.
 bool storable_in_config(const std::string& path) {
     if (path.find_first_of("\r\n") == std::string::npos) return true;
-    std::fprintf(stderr, "Path contains a line break and cannot be stored in config.ini: %s\n", path.c_str());
-    std::fflush(stderr);
+    kq::err_line("Path contains a line break and cannot be stored in config.ini: " + path);
     return false;
 }
 
 std::string slot_path(int slot) { return "state_" + std::to_string(slot) + ".ss"; }
 
+// Reads the patch and checks its records against the ROM's size (any size a cartridge may have
+// when the ROM cannot be looked at), so that a patch the boot would refuse is never staged.
+bool patch_fits_rom(const std::string& patch_path, const std::string& rom_path, std::string& reason) {
+    std::vector<uint8_t> patch;
+    switch (read_patch_file(patch_path, patch, reason)) {
+    case PatchReadResult::not_found: reason = "cannot open " + patch_path; return false;
+    case PatchReadResult::rejected: return false;
+    case PatchReadResult::ok: break;
+    }
+    std::error_code ec;
+    const std::uintmax_t size = rom_path.empty() ? kMaxRomSize : std::filesystem::file_size(rom_path, ec);
+    return check_ips_patch(static_cast<size_t>(ec ? kMaxRomSize : std::min(size, kMaxRomSize)), patch, reason);
+}
+
 constexpr const char* kAboutText =
     "Kestrune v0.1 Alpha\n"
     "\n"
-    "Tarnvale for the Game Boy Advance, played through a native static recompilation engine.\n"
-    "Features: native ARM translation, XInput USB controller support, GDI software rendering "
-    "and 16-bit PCM audio.";
+    "Tarnvale for the Game Boy Advance, played on Linux through the mGBA emulator library.\n"
+    "Built with GTK 3 for the window and menus, SDL 2 for sound and gamepads, and a native "
+    "translation of the game's boot code (--trace).";
 
 }  // namespace
 
 void Win32Window::on_command(int id) {
     using namespace menu_id;
     if (id >= kSaveSlot1 && id < kSaveSlot1 + 5) {
-        set_pending_save(slot_path(id - 1010));
+        set_pending_save(slot_path(id - kSaveSlot1 + 1));
         return;
     }
     if (id >= kLoadSlot1 && id < kLoadSlot1 + 5) {
-        set_pending_load(slot_path(id - 1020));
+        set_pending_load(slot_path(id - kLoadSlot1 + 1));
         return;
     }
     if (id >= kAspect0 && id < kAspect0 + 6) {
@@ -69,21 +81,21 @@ void Win32Window::on_command(int id) {
         case kQuickSave: set_pending_save(slot_path(0)); break;
         case kQuickLoad: set_pending_load(slot_path(0)); break;
         case kSaveStateAs: {
-            const std::string path = pick_state_save_file(window_handle.get());
+            const std::string path = pick_state_save_file(window_handle_.get());
             if (!path.empty()) set_pending_save(path);
             break;
         }
         case kLoadStateFrom: {
-            const std::string path = pick_state_load_file(window_handle.get());
+            const std::string path = pick_state_load_file(window_handle_.get());
             if (!path.empty()) set_pending_load(path);
             break;
         }
-        case kUndo: undo_request = true; break;
-        case kRewind: rewind_request = true; break;
+        case kUndo: requests_.request_undo(); break;
+        case kRewind: requests_.request_rewind(); break;
         case kFastForward: toggle_fast_forward(); break;
-        case kRecordReplay: record_toggle_request = true; break;
+        case kRecordReplay: requests_.request_record_toggle(); break;
         case kPlayReplay: {
-            const std::string path = pick_replay_file(window_handle.get());
+            const std::string path = pick_replay_file(window_handle_.get());
             if (!path.empty()) set_pending_replay(path);
             break;
         }
@@ -94,29 +106,28 @@ void Win32Window::on_command(int id) {
             // The control remapping dialog opens here.
             break;
         case kShowHud:
-            toggle_show_hud();
+            set_show_hud(!display_.show_hud);
             save_settings_to_config();
             break;
         case kShowSidebar:
-            toggle_sidebar();
+            set_sidebar(!display_.sidebar);
             save_settings_to_config();
-            print_line(std::string("Tactical Sidebar: ") + state_word(sidebar));
+            kq::out_line(std::string("Tactical Sidebar: ") + state_word(display_.sidebar));
             break;
         case kInputDisplay:
-            set_input_display(!input_display);
+            set_input_display(!display_.input_display);
             save_settings_to_config();
-            print_line(std::string("Input Display: ") + state_word(input_display));
+            kq::out_line(std::string("Input Display: ") + state_word(display_.input_display));
             break;
         case kHdText:
-            set_hd_text(!hd_text);
+            set_hd_text(!display_.hd_text);
             save_settings_to_config();
-            print_line(std::string("HD Text Replacement: ") + state_word(hd_text));
+            kq::out_line(std::string("HD Text Replacement: ") + state_word(display_.hd_text));
             break;
         case kCheats:
-            cheats_enabled = !cheats_enabled;
-            refresh_menu_checks();
+            set_cheats_enabled(!display_.cheats_enabled);
             save_settings_to_config();
-            print_line(std::string("Cheats: ") + state_word(cheats_enabled));
+            kq::out_line(std::string("Cheats: ") + state_word(display_.cheats_enabled));
             break;
         case kAbout: show_about_box(); break;
         default: break;
@@ -124,26 +135,33 @@ void Win32Window::on_command(int id) {
 }
 
 void Win32Window::choose_rom_from_menu() {
-    const std::string path = pick_rom_file(window_handle.get());
+    const std::string path = pick_rom_file(window_handle_.get());
     if (path.empty() || !storable_in_config(path)) return;
+    // config.ini takes the path once the game loop has booted it.
     set_pending_rom(path);
-    save_settings_to_config();
 }
 
 void Win32Window::stage_ips_patch() {
-    const std::string patch = pick_ips_file(window_handle.get());
+    const std::string patch = pick_ips_file(window_handle_.get());
     if (patch.empty() || !storable_in_config(patch)) return;
-    IniFile ini;
-    if (!load_config_for_update(ini)) return;
-    ini.set("Patches", "ips_path", patch);
-    const std::string rom = ini.get("Paths", "rom_path", "");
-    ini.save(kConfigPath);
-    if (!rom.empty()) {
+    IniFile current;
+    settings_.read(current);
+    std::string reason;
+    if (!patch_fits_rom(patch, current.get("Paths", "rom_path", ""), reason)) {
+        kq::err_line("IPS patch rejected: " + reason + " (nothing staged)");
+        return;
+    }
+    std::string rom;
+    const bool saved = settings_.update([&](IniFile& ini) {
+        ini.set("Patches", "ips_path", patch);
+        rom = ini.get("Paths", "rom_path", "");
+    });
+    if (saved && !rom.empty()) {
         set_pending_rom(rom);
-        print_line("Patch staged: " + patch + " (rebooting)");
+        kq::out_line("Patch staged: " + patch + " (rebooting)");
     }
 }
 
 void Win32Window::show_about_box() {
-    kqp::message_box(window_handle.get(), kAboutText, "About Kestrune", kqp::Icon::Information);
+    kqp::message_box(window_handle_.get(), kAboutText, "About Kestrune", kqp::Icon::Information);
 }

@@ -1,26 +1,14 @@
 #include "shell/win32_window.h"
 
-#include <cstdio>
 #include <string>
+
+#include "core/console.h"
 
 namespace {
 
-constexpr int kVkF2 = 113, kVkF4 = 115, kVkF5 = 116, kVkF6 = 117, kVkF7 = 118, kVkF8 = 119, kVkF9 = 120;
-
 const char* state_word(bool on) { return on ? "ENABLED" : "DISABLED"; }
 
-void print_line(const std::string& line) {
-    std::fputs(line.c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-// True on the pass where the key goes down; `prev` follows the key either way.
-bool pressed(bool down, bool& prev) {
-    const bool press = down && !prev;
-    prev = down;
-    return press;
-}
+std::string slot_path(int slot) { return "state_" + std::to_string(slot) + ".ss"; }
 
 }  // namespace
 
@@ -37,63 +25,48 @@ bool Win32Window::pump_events(GbaKeys& keys) {
     }
 
     input = InputFrame{};
-    if (window_handle) {
-        const kqp::Size client = window_handle->client_size();
-        // Minimised: the picture keeps its last place.
-        if (client.w > 0 && client.h > 0) {
-            game_rect = compute_sidebar_layout(client.w, client.h, sidebar, aspect_mode).picture;
-        }
-    }
+    if (window_handle_) presenter_.follow_client(window_handle_->client_size(), display_);
 
-    input_source.bindings = &bindings;
-    input_source.picture = game_rect;
-    input_source.poll(input);
+    input_source_.bindings = &bindings_;
+    input_source_.picture = presenter_.game_rect();
+    input_source_.poll(input);
 
     keys |= input.keys;
     rewind_held = (input.hotkeys & kHotkeyRewind) != 0;
     fast_forward_held = (input.hotkeys & kHotkeyFastForward) != 0;
     const bool undo_hotkey = (input.hotkeys & kHotkeyUndo) != 0;
-    if (undo_hotkey && !prev_undo_hotkey) undo_request = true;
-    prev_undo_hotkey = undo_hotkey;
+    if (undo_hotkey && !prev_undo_hotkey_) requests_.request_undo();
+    prev_undo_hotkey_ = undo_hotkey;
 
     run_function_keys();
     return running;
 }
 
-int Win32Window::quick_slot_digit() {
-    kq::InputDevices& devices = input_source.devices();
-    if (devices.key_down('0')) return 0;
-    for (int digit = 1; digit <= 9; ++digit) {
-        if (devices.key_down('0' + digit)) return digit;
-    }
-    return 0;
-}
-
 void Win32Window::run_function_keys() {
-    kq::InputDevices& devices = input_source.devices();
-    if (pressed(devices.key_down(kVkF5), prev_f5)) {
-        pending_save = "state_" + std::to_string(quick_slot_digit()) + ".ss";
-        print_line("Quick Save State requested: " + pending_save);
+    const FunctionKeys::Presses keys = function_keys_.poll(input_source_.devices());
+    if (keys.pressed[FunctionKeys::kQuickSave]) {
+        requests_.request_save(slot_path(keys.slot));
+        kq::out_line("Quick Save State requested: " + requests_.save());
     }
-    if (pressed(devices.key_down(kVkF9), prev_f9)) {
-        pending_load = "state_" + std::to_string(quick_slot_digit()) + ".ss";
-        print_line("Quick Load State requested: " + pending_load);
+    if (keys.pressed[FunctionKeys::kQuickLoad]) {
+        requests_.request_load(slot_path(keys.slot));
+        kq::out_line("Quick Load State requested: " + requests_.load());
     }
-    if (pressed(devices.key_down(kVkF2), prev_f2)) {
-        toggle_show_hud();
+    if (keys.pressed[FunctionKeys::kHud]) {
+        set_show_hud(!display_.show_hud);
         save_settings_to_config();
-        print_line(std::string("Tactical Intel HUD: ") + state_word(show_hud));
+        kq::out_line(std::string("Tactical Intel HUD: ") + state_word(display_.show_hud));
     }
-    if (pressed(devices.key_down(kVkF4), prev_f4)) {
-        toggle_sidebar();
+    if (keys.pressed[FunctionKeys::kSidebar]) {
+        set_sidebar(!display_.sidebar);
         save_settings_to_config();
-        print_line(std::string("Tactical Sidebar: ") + state_word(sidebar));
+        kq::out_line(std::string("Tactical Sidebar: ") + state_word(display_.sidebar));
     }
-    if (pressed(devices.key_down(kVkF6), prev_f6)) record_toggle_request = true;
-    if (pressed(devices.key_down(kVkF7), prev_f7)) stop_playback_request = true;
-    if (pressed(devices.key_down(kVkF8), prev_f8)) {
-        set_input_display(!input_display);
+    if (keys.pressed[FunctionKeys::kRecord]) requests_.request_record_toggle();
+    if (keys.pressed[FunctionKeys::kStopPlayback]) requests_.request_stop_playback();
+    if (keys.pressed[FunctionKeys::kInputDisplay]) {
+        set_input_display(!display_.input_display);
         save_settings_to_config();
-        print_line(std::string("Input Display: ") + state_word(input_display));
+        kq::out_line(std::string("Input Display: ") + state_word(display_.input_display));
     }
 }

@@ -58,12 +58,14 @@ TEST(GameLoopProgram, AnErrorInTheRunExitsWithOne) {
     EXPECT_NE(r.err.find("Error in run_game_loop: invalid stoul argument\n"), std::string::npos) << r.err;
 }
 
-TEST(GameLoopProgram, WithoutADisplayTheRunEndsAtOnce) {
+// No window means nothing was played: the run fails and says why.
+TEST(GameLoopProgram, WithoutADisplayTheRunFails) {
     DemoFolder f;
-    const auto r = f.run({"demo.gba"}, {{"DISPLAY", kqtest::kUnset}, {"WAYLAND_DISPLAY", kqtest::kUnset}});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const auto r = f.run({"demo.gba", "--frames", "10"}, {{"DISPLAY", kqtest::kUnset}, {"WAYLAND_DISPLAY", kqtest::kUnset}});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
     EXPECT_NE(r.err.find("CreateWindowExA failed, error code: "), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("Ran 0 frames; audio samples emitted: 0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("Error in run_game_loop: no window could be opened"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("Ran "), std::string::npos) << r.out;
 }
 
 // Keys typed into the program's window under X: the cursor moves, F5 saves and F9 loads.
@@ -74,15 +76,24 @@ TEST(GameLoopProgram, DesktopKeysMoveTheCursorAndSaveState) {
     const std::string script = R"(
         SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw "$PROGRAM" demo.gba --frames 900 > out.txt 2> err.txt &
         pid=$!
+        # Waits until the program has printed a line holding $1 (at most 60 s).
+        wait_for() {
+            n=0
+            until grep -q "$1" out.txt; do
+                n=$((n + 1)); [ "$n" -gt 1200 ] && return 1
+                sleep 0.05
+            done
+        }
         wid=$(xdotool search --sync --name "Tarnvale" | head -n 1)
         xdotool windowfocus --sync "$wid"
-        sleep 1.5
-        press() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.3; }
+        wait_for "Core audio sample rate"
+        # A short tap each (a held direction repeats), and a short rest so two taps stay two.
+        press() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.15; }
+        # Keys are taken in order, so once F5's request is served the moves before it were seen.
         press Right; press Right; press Down
-        press F5
-        sleep 0.5
+        press F5; wait_for "Successfully saved state to" || exit 2
         press Left
-        press F9
+        press F9; wait_for "Successfully loaded state from" || exit 3
         wait "$pid"
     )";
     // A display of its own, so that no other test's window takes the focus.

@@ -3,10 +3,12 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <random>
 
 #include "../../demo/demo_layout.h"
 #include "backend/mgba_layer.h"
+#include "core/console.h"
+#include "core/ini_file.h"
 #include "shell/win32_window.h"
 #include "test_support.h"
 
@@ -15,21 +17,23 @@ namespace {
 namespace fs = std::filesystem;
 const std::string kDemo = KQ_BUILD_DIR "/demo/demo.gba";
 
-// A working folder with config.ini, data/ and a copy of the demo; the test runs inside it.
+// A working folder with config.ini, data/ and a copy of the demo.
 class GameLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_cwd_ = fs::current_path();
         fs::create_directory(dir_.file("data"));
-        fs::copy_file(kDemo, dir_.file("demo.gba"));
+        fs::copy_file(kDemo, demo_);
         kqtest::write_file(dir_.file("config.ini"), config_text());
-        fs::current_path(dir_.path());
     }
-    void TearDown() override { fs::current_path(old_cwd_); }
     virtual std::string config_text() { return ""; }
+    SettingsStore store() const { return SettingsStore(dir_.file("config.ini")); }
 
     std::unique_ptr<GameLoop> start(int32_t frame_limit = 0) {
-        auto loop = std::make_unique<GameLoop>("demo.gba", load_rom_image("demo.gba"), frame_limit, "", "");
+        LoopOptions options;
+        options.rom_path = demo_;
+        options.rom = load_rom_image(demo_);
+        options.frame_limit = frame_limit;
+        auto loop = std::make_unique<GameLoop>(std::move(options), store());
         loop->set_up();
         if (!loop->window().running) ADD_FAILURE() << "no window";
         return loop;
@@ -37,7 +41,7 @@ protected:
     static uint32_t read16(GameLoop& loop, uint32_t address) { return kq_mgba_read16(loop.core(), address); }
 
     kqtest::TempDir dir_;
-    fs::path old_cwd_;
+    const std::string demo_ = dir_.file("demo.gba");
 };
 
 TEST_F(GameLoopTest, FrameLimitEndsTheRunWithSound) {
@@ -57,42 +61,97 @@ TEST_F(GameLoopTest, FrameLimitEndsTheRunWithSound) {
 TEST_F(GameLoopTest, SaveAndLoadRequestsRoundTripThroughStateFiles) {
     auto loop = start();
     for (int i = 0; i < 30; ++i) loop->pass();
-    loop->window().set_pending_save("state_0.ss");
+    const std::string state = dir_.file("state_0.ss");
+    loop->window().set_pending_save(state);
     testing::internal::CaptureStdout();
     loop->pass();
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Successfully saved state to: state_0.ss\n"), std::string::npos);
-    ASSERT_TRUE(fs::exists("state_0.ss"));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Successfully saved state to: " + state + "\n"),
+              std::string::npos);
+    ASSERT_TRUE(fs::exists(state));
 
     kq_mgba_write16(loop->core(), kqdemo::kCursorCol, 9);
     ASSERT_EQ(read16(*loop, kqdemo::kCursorCol), 9u);
-    loop->window().set_pending_load("state_0.ss");
+    loop->window().set_pending_load(state);
     testing::internal::CaptureStdout();
     loop->pass();
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Successfully loaded state from: state_0.ss\n"),
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Successfully loaded state from: " + state + "\n"),
               std::string::npos);
     EXPECT_EQ(read16(*loop, kqdemo::kCursorCol), uint32_t(kqdemo::kStartCol));
 
-    loop->window().set_pending_load("missing.ss");
+    const std::string missing = dir_.file("missing.ss");
+    loop->window().set_pending_load(missing);
     testing::internal::CaptureStderr();
     loop->pass();
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to load state from: missing.ss\n"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to load state from: " + missing + "\n"),
+              std::string::npos);
     EXPECT_EQ(loop->window().take_pending_load(), "");  // taken once
 }
 
 TEST_F(GameLoopTest, RomSwitchBootsTheNewRomAndTheLoopGoesOn) {
-    fs::copy_file("demo.gba", "other.gba");
+    const std::string other = dir_.file("other.gba");
+    fs::copy_file(demo_, other);
     auto loop = start();
     for (int i = 0; i < 40; ++i) loop->pass();
     kq_mgba_write16(loop->core(), kqdemo::kCursorCol, 9);
     const uint64_t frames = loop->frame_counter();
-    loop->window().set_pending_rom("other.gba");
+    loop->window().set_pending_rom(other);
     testing::internal::CaptureStdout();
     loop->pass();
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Switching to new ROM: other.gba\n"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Switching to new ROM: " + other + "\n"), std::string::npos);
     EXPECT_EQ(loop->frame_counter(), frames + 1);  // the counter goes on
     for (int i = 0; i < 40; ++i) loop->pass();
     EXPECT_FALSE(loop->stopped());
     EXPECT_EQ(read16(*loop, kqdemo::kCursorCol), uint32_t(kqdemo::kStartCol));  // a fresh boot
+    IniFile ini;
+    ASSERT_TRUE(ini.load(dir_.file("config.ini")));
+    EXPECT_EQ(ini.get("Paths", "rom_path", ""), other);  // remembered once it booted
+}
+
+// A ROM that does not boot leaves the running game, its play and config.ini as they were.
+TEST_F(GameLoopTest, RomSwitchThatFailsKeepsPlaying) {
+    const std::string config = "[Paths]\nrom_path = " + demo_ + "\n";
+    kqtest::write_file(dir_.file("config.ini"), config);
+    std::string noise(4096, '\0');
+    std::mt19937 rng(11);
+    for (char& c : noise) c = static_cast<char>(rng());
+    const std::string bad = dir_.file("noise.gba");
+    kqtest::write_file(bad, noise);
+
+    auto loop = start();
+    for (int i = 0; i < 40; ++i) loop->pass();
+    kq_mgba_write16(loop->core(), kqdemo::kCursorCol, 9);
+    for (const std::string& path : {bad, dir_.file("missing.gba")}) {
+        SCOPED_TRACE(path);
+        const uint64_t frames = loop->frame_counter();
+        loop->window().set_pending_rom(path);
+        kq::ConsoleCapture console;
+        loop->pass();
+        const std::string err = console.err();
+        const auto line = err.find("Switching failed: ");
+        ASSERT_NE(line, std::string::npos) << err;
+        EXPECT_NE(err.find("; continuing with " + demo_ + "\n", line), std::string::npos) << err;
+        EXPECT_FALSE(loop->stopped());
+        EXPECT_EQ(loop->frame_counter(), frames + 1);
+        EXPECT_EQ(read16(*loop, kqdemo::kCursorCol), 9u);  // the same game goes on
+    }
+    const std::string state = dir_.file("state_0.ss");
+    loop->window().set_pending_save(state);
+    loop->pass();
+    EXPECT_TRUE(fs::exists(state));
+    EXPECT_EQ(kqtest::read_file(dir_.file("config.ini")), config);
+}
+
+// Without a window the run cannot be played.
+TEST_F(GameLoopTest, NoWindowEndsTheRunAsAFailure) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            const bool ok = run_game_loop(demo_, load_rom_image(demo_), 10, "", false, "", "", store());
+            std::exit(ok ? 0 : 3);
+        },
+        testing::ExitedWithCode(3), "Error in run_game_loop: no window could be opened");
 }
 
 TEST_F(GameLoopTest, FastForwardRunsASilentBurst) {
@@ -138,17 +197,18 @@ class BadRandomizeTest : public GameLoopTest {
 
 TEST_F(BadRandomizeTest, EndsTheRunWithAnError) {
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(run_game_loop("demo.gba", load_rom_image("demo.gba"), 0, "", false, "", ""));
+    EXPECT_FALSE(run_game_loop(demo_, load_rom_image(demo_), 0, "", false, "", "", store()));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Error in run_game_loop: invalid stoul argument\n"),
               std::string::npos);
 }
 
 TEST_F(GameLoopTest, UnbootableRomEndsTheRunWithAnError) {
-    kqtest::write_file("bad.gba", std::string(100, 'x'));
+    const std::string bad = dir_.file("bad.gba");
+    kqtest::write_file(bad, std::string(100, 'x'));
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(run_game_loop("bad.gba", RomImage{"bad.gba", {}}, 0, "", false, "", ""));
+    EXPECT_FALSE(run_game_loop(bad, RomImage{bad, {}}, 0, "", false, "", "", store()));
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Error in run_game_loop: kq_mgba_create failed for ROM: bad.gba\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("Error in run_game_loop: kq_mgba_create failed for ROM: " + bad + "\n"), std::string::npos) << err;
 }
 
 }  // namespace

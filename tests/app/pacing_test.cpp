@@ -27,27 +27,27 @@ struct FakeTimer : kqp::WaitableTimer {
     int waits = 0;
     int64_t pending = 0;
     explicit FakeTimer(FakeTime& t) : time(t) {}
-    bool arm_relative(int64_t units) override {
-        armed.push_back(units);
-        pending = units;
+    bool arm_ns(int64_t ns) override {
+        armed.push_back(ns);
+        pending = ns;
         return arm_ok;
     }
     void wait() override {
         ++waits;
-        time.now += static_cast<uint64_t>(pending) * 100;
+        time.now += static_cast<uint64_t>(pending);
     }
 };
 
 TEST(Pacing, TimerThenSpinUpToTheDeadline) {
     struct Case { uint64_t remaining; bool has_timer; bool arm_ok; std::vector<int64_t> armed; int waits; };
     const Case cases[] = {
-        {5000000, true, true, {46000}, 1},   // 5 ms: timer for 4.6 ms, spin the rest
-        {1300000, true, true, {9000}, 1},    // 1.3 ms: timer for 0.9 ms
+        {5000000, true, true, {4600000}, 1},   // 5 ms: timer for 4.6 ms, spin the rest
+        {1300000, true, true, {900000}, 1},    // 1.3 ms: timer for 0.9 ms
         {300000, true, true, {}, 0},         // 0.3 ms: pure spin
         {400000, true, true, {}, 0},         // exactly the margin: no timer
         {400001, true, true, {}, 0},         // r = 1 ns < 100 ns: no timer
-        {400100, true, true, {1}, 1},        // r = 100 ns: one unit
-        {5000000, true, false, {46000}, 0},  // arming failed: no wait, spin
+        {400100, true, true, {100}, 1},      // r = 100 ns: the shortest timer
+        {5000000, true, false, {4600000}, 0},  // arming failed: no wait, spin
         {5000000, false, true, {}, 0},       // no timer at all
     };
     for (const Case& c : cases) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "core/console.h"
 #include "core/ini_file.h"
+#include "core/settings_store.h"
 #include "test_support.h"
 
 namespace {
@@ -29,64 +31,75 @@ std::string stored_rom_path(const std::string& config_path) {
     return ini.get("Paths", "rom_path", "<none>");
 }
 
-TEST(RomPath, CommandLinePathIsStoredAtOnceEvenIfMissing) {
+TEST(RomPath, CommandLinePathIsNewButNotStoredYet) {
     TempDir dir;
-    IniFile config;
-    config.set("Rewind", "enabled", "1");
+    const std::string config = "[Rewind]\nenabled = 1\n";
+    kqtest::write_file(dir.file("config.ini"), config);
     LaunchOptions o;
     o.positionals = {dir.file("nope.gba")};
     FakePrompts fake;
-    settle_rom_path(o, config, dir.file("config.ini"), fake.prompts());
+    EXPECT_TRUE(settle_rom_path(o, SettingsStore(dir.file("config.ini")), fake.prompts()));
     EXPECT_EQ(o.rom_path, dir.file("nope.gba"));
     EXPECT_FALSE(o.pause_at_exit);
+    EXPECT_EQ(kqtest::read_file(dir.file("config.ini")), config);  // stored only once the image loads
+    EXPECT_EQ(fake.picks, 0);
+
+    remember_rom_path(SettingsStore(dir.file("config.ini")), o.rom_path);
     EXPECT_EQ(stored_rom_path(dir.file("config.ini")), dir.file("nope.gba"));
     IniFile saved;
     saved.load(dir.file("config.ini"));
     EXPECT_EQ(saved.get("Rewind", "enabled", ""), "1");
-    EXPECT_EQ(fake.picks, 0);
+}
+
+TEST(RomPath, RememberingLeavesAnUnreadableConfigAlone) {
+    TempDir dir;
+    const std::string big(IniFile::kMaxFileSize + 10, ';');
+    kqtest::write_file(dir.file("config.ini"), big);
+    kq::ConsoleCapture console;
+    remember_rom_path(SettingsStore(dir.file("config.ini")), dir.file("g.gba"));
+    EXPECT_EQ(console.err(), "Settings not saved: cannot read config.ini\n");
+    EXPECT_TRUE(kqtest::read_file(dir.file("config.ini")) == big);
 }
 
 TEST(RomPath, ConfiguredExistingPathIsUsedWithoutSaving) {
     TempDir dir;
     kqtest::write_file(dir.file("g.gba"), "x");
-    IniFile config;
-    config.set("Paths", "rom_path", dir.file("g.gba"));
+    const std::string text = "[Paths]\nrom_path = " + dir.file("g.gba") + "\n";
+    kqtest::write_file(dir.file("config.ini"), text);
     LaunchOptions o;
     FakePrompts fake;
-    settle_rom_path(o, config, dir.file("config.ini"), fake.prompts());
+    EXPECT_FALSE(settle_rom_path(o, SettingsStore(dir.file("config.ini")), fake.prompts()));
     EXPECT_EQ(o.rom_path, dir.file("g.gba"));
     EXPECT_TRUE(o.pause_at_exit);
     EXPECT_EQ(fake.picks, 0);
-    EXPECT_EQ(stored_rom_path(dir.file("config.ini")), "<none>");  // nothing written
+    EXPECT_EQ(kqtest::read_file(dir.file("config.ini")), text);  // nothing written
 }
 
 TEST(RomPath, MissingConfiguredPathAsksAndStoresTheChoice) {
     TempDir dir;
     kqtest::write_file(dir.file("chosen.gba"), "x");
-    IniFile config;
-    config.set("Paths", "rom_path", dir.file("gone.gba"));
+    kqtest::write_file(dir.file("config.ini"), "[Paths]\nrom_path = " + dir.file("gone.gba") + "\n");
     LaunchOptions o;
     FakePrompts fake;
     fake.choice = dir.file("chosen.gba");
-    settle_rom_path(o, config, dir.file("config.ini"), fake.prompts());
+    EXPECT_TRUE(settle_rom_path(o, SettingsStore(dir.file("config.ini")), fake.prompts()));
     ASSERT_EQ(fake.shown.size(), 1u);
     EXPECT_EQ(fake.shown[0],
               "Kestrune Startup|No Tarnvale ROM file path configured.\n\nPlease select your Tarnvale (USA) GBA ROM "
               "file to continue.");
     EXPECT_EQ(o.rom_path, dir.file("chosen.gba"));
     EXPECT_TRUE(o.pause_at_exit);
-    EXPECT_EQ(stored_rom_path(dir.file("config.ini")), dir.file("chosen.gba"));
+    EXPECT_EQ(stored_rom_path(dir.file("config.ini")), dir.file("gone.gba"));  // the caller stores it once loaded
 }
 
 TEST(RomPath, NoValidChoiceIsFatal) {
     TempDir dir;
     for (const std::string& choice : {std::string(), dir.file("missing.gba")}) {
-        IniFile config;
         LaunchOptions o;
         FakePrompts fake;
         fake.choice = choice;
         try {
-            settle_rom_path(o, config, dir.file("config.ini"), fake.prompts());
+            settle_rom_path(o, SettingsStore(dir.file("config.ini")), fake.prompts());
             ADD_FAILURE() << "accepted '" << choice << "'";
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), "No valid Tarnvale ROM file selected. Kestrune requires a ROM file to run.");
@@ -99,12 +112,10 @@ TEST(RomPath, PathWithALineBreakIsNeverStored) {
     TempDir dir;
     kqtest::write_file(dir.file("config.ini"), "[Keep]\nk=v\n");
     for (const std::string& bad : {std::string("x.gba\n[Cheats]\nenabled=1"), std::string("y.gba\r")}) {
-        IniFile config;
-        config.load(dir.file("config.ini"));
         LaunchOptions o;
         o.positionals = {bad};
         FakePrompts fake;
-        EXPECT_THROW(settle_rom_path(o, config, dir.file("config.ini"), fake.prompts()), std::runtime_error);
+        EXPECT_THROW(settle_rom_path(o, SettingsStore(dir.file("config.ini")), fake.prompts()), std::runtime_error);
     }
     EXPECT_EQ(kqtest::read_file(dir.file("config.ini")), "[Keep]\nk=v\n");
 }

@@ -73,11 +73,37 @@ TEST(Startup, FatalErrorsExitWithOneAndNoPause) {
     }
 }
 
-TEST(Startup, MissingCommandLineRomIsStillStored) {
+// The remembered ROM is replaced only by a path whose image loaded.
+TEST(Startup, CommandLineRomThatDoesNotLoadIsNotStored) {
+    struct Case { std::vector<std::string> args; std::string error; };
+    const Case cases[] = {
+        {{"typo.gba"}, "failed to open ROM: typo.gba"},
+        {{"empty.gba"}, "ROM is too small to contain a GBA header"},
+        {{"--help"}, "failed to open ROM: --help"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        Workspace ws;
+        kqtest::write_file(ws.dir.file("empty.gba"), "");
+        const std::string config = "[Paths]\nrom_path = game.gba\n";
+        kqtest::write_file(ws.dir.file("config.ini"), config);
+        const ProgramResult r = ws.run(c.args);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.err.find("Fatal error: " + c.error + "\n"), std::string::npos) << r.err;
+        EXPECT_EQ(kqtest::read_file(ws.dir.file("config.ini")), config);
+    }
+}
+
+// A config.ini that cannot be read is never rewritten at start-up.
+TEST(Startup, UnreadableConfigSurvivesStartUpByteForByte) {
     Workspace ws;
-    const ProgramResult r = ws.run({"missing.gba"});
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(ws.config_rom_path(), "missing.gba");
+    std::string big = "[Paths]\nrom_path = game.gba\n";
+    while (big.size() < 2 * 1024 * 1024) big += "; " + std::string(78, 'x') + "\n";
+    kqtest::write_file(ws.dir.file("config.ini"), big);
+    const ProgramResult r = ws.run({"game.gba", "--trace"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("Settings not saved: cannot read config.ini\n"), std::string::npos) << r.err;
+    EXPECT_TRUE(kqtest::read_file(ws.dir.file("config.ini")) == big);
 }
 
 TEST(Startup, ConfiguredRomPausesUnlessNoPauseIsExactlyOne) {

@@ -13,6 +13,21 @@
 
 namespace {
 
+// The frames of a raw 16-bit stereo file without the device's silence.
+std::vector<int16_t> heard_in(const std::string& bytes) {
+    std::vector<int16_t> heard;
+    for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+        const auto at = [&](size_t k) {
+            return static_cast<int16_t>(uint8_t(bytes[k]) | (uint16_t(uint8_t(bytes[k + 1])) << 8));
+        };
+        const int16_t l = at(i), r = at(i + 2);
+        if (l == 0 && r == 0) continue;
+        heard.push_back(l);
+        heard.push_back(r);
+    }
+    return heard;
+}
+
 TEST(SdlAudioDeathTest, NoUsableDriverGivesNoDeviceAndAnInactiveOutput) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, SDL audio not yet started
     EXPECT_EXIT(
@@ -56,22 +71,14 @@ TEST(SdlAudio, PushedSamplesComeOutOfTheDiskDeviceInOrder) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ASSERT_EQ(audio.queued_frames(), 0u);
-        // The device has taken the last block; give it time to write it out before closing.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // The device has taken the last block; wait until it has written every sample out.
+        while (heard_in(kqtest::read_file(raw)).size() < sent.size() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 
     const std::string bytes = kqtest::read_file(raw);
     ASSERT_EQ(bytes.size() % 4, 0u);
-    std::vector<int16_t> heard;  // the file's frames without the device's silence
-    for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
-        const auto at = [&](size_t k) {
-            return static_cast<int16_t>(uint8_t(bytes[k]) | (uint16_t(uint8_t(bytes[k + 1])) << 8));
-        };
-        const int16_t l = at(i), r = at(i + 2);
-        if (l == 0 && r == 0) continue;
-        heard.push_back(l);
-        heard.push_back(r);
-    }
+    const std::vector<int16_t> heard = heard_in(bytes);
     ASSERT_EQ(heard.size(), sent.size());
     EXPECT_TRUE(heard == sent);
 }

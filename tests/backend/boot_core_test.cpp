@@ -62,7 +62,7 @@ protected:
         ::setenv("TMPDIR", tmp_.path().c_str(), 1);
         rom_path_ = rom::write(work_.file("game.gba"));
         context_.video_buffer = &video_;
-        context_.config_path = work_.file("config.ini");
+        context_.settings = SettingsStore(work_.file("config.ini"));
     }
     void TearDown() override {
         if (had_tmpdir_) ::setenv("TMPDIR", old_tmpdir_.c_str(), 1);
@@ -91,7 +91,7 @@ protected:
         return work_.file(name);
     }
     void write_config(const std::string& ips_path) {
-        kqtest::write_file(context_.config_path, "[Patches]\nips_path=" + ips_path + "\n");
+        kqtest::write_file(context_.settings.path(), "[Patches]\nips_path=" + ips_path + "\n");
     }
     std::string private_folder() const { return tmp_.path() + "/kestrune-" + std::to_string(::geteuid()); }
     std::string copy_name(uint8_t marker) const {
@@ -120,7 +120,7 @@ TEST_F(BootCore, NoPatchBootsTheRomFileSilently) {
     EXPECT_EQ(b.marker, rom::kMarker);
     EXPECT_FALSE(fs::exists(private_folder()));
 
-    fs::create_directory(context_.config_path);  // a config.ini that cannot be read gives no patch
+    fs::create_directory(context_.settings.path());  // a config.ini that cannot be read gives no patch
     const Booted unreadable = boot();
     EXPECT_EQ(unreadable.err, "");
     EXPECT_EQ(unreadable.marker, rom::kMarker);

@@ -103,6 +103,10 @@ TEST(ApplyIpsPatch, EdgeCaseTable) {
         EXPECT_EQ(apply_ips_patch(rom, c.patch, error), c.ok);
         EXPECT_EQ(error, c.ok ? std::string("untouched") : c.error);
         EXPECT_EQ(rom, c.rom);
+        // The check that comes before staging a patch gives the same verdict.
+        std::string check_error = "untouched";
+        EXPECT_EQ(check_ips_patch(base.size(), c.patch, check_error), c.ok);
+        EXPECT_EQ(check_error, c.ok ? std::string("untouched") : c.error);
     }
 }
 

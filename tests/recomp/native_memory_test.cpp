@@ -177,9 +177,15 @@ TEST(NativeMemory, RomViewRepeatsAndStopsAtItsEnd) {
     EXPECT_EQ(rom[0], 0x10);
 }
 
-// Random accesses never fault and only ever touch the image.
+// Random accesses never fault and only ever touch the image: the cartridge stays as it was,
+// and a byte stored in work RAM reads back until something else lands on it.
 TEST(NativeMemory, RandomAccessesStayInsideTheImage) {
     auto m = fresh();
+    std::vector<uint8_t> rom(4096);
+    for (size_t i = 0; i < rom.size(); ++i) rom[i] = static_cast<uint8_t>(i * 7);
+    const std::vector<uint8_t> rom_before = rom;
+    m->rom = rom.data();
+    m->rom_size = rom.size();
     std::mt19937 rng(1234);
     for (int i = 0; i < 200000; ++i) {
         const uint32_t address = rng();
@@ -189,8 +195,14 @@ TEST(NativeMemory, RandomAccessesStayInsideTheImage) {
         } else {
             (void)read(*m, address, width);
         }
+        if (i % 100 == 0) {
+            const uint32_t ram = 0x02000000u + rng() % static_cast<uint32_t>(m->ewram.size());
+            const auto value = static_cast<uint8_t>(rng());
+            native_write8(*m, ram, value);
+            EXPECT_EQ(native_read8(*m, ram), value) << std::hex << ram;
+        }
     }
-    SUCCEED();
+    EXPECT_TRUE(rom == rom_before);
 }
 
 }  // namespace

@@ -32,15 +32,15 @@ void present(Win32Window& w, const FrameImage& f) {
 }
 
 TEST_F(WindowTest, FrameAppearsInThePictureRectangleBesideThePanelSpace) {
-    Win32Window w(960, 640, "Tarnvale (Native Recomp)");
+    Win32Window w(960, 640, "Tarnvale (Native Recomp)", store());
     ASSERT_TRUE(w.running);
     ASSERT_TRUE(kqwin::wait_client_size(w, 960, 640));
     present(w, quadrant_frame());
-    EXPECT_EQ(w.game_rect, (ViewRect{0, 93, 680, 453}));
-    EXPECT_TRUE(w.sidebar_visible);
-    EXPECT_EQ(w.back_width, 960);
-    EXPECT_EQ(w.back_height, 640);
-    EXPECT_FALSE(w.clear_needed);
+    EXPECT_EQ(w.presenter().game_rect(), (ViewRect{0, 93, 680, 453}));
+    EXPECT_TRUE(w.presenter().sidebar_visible());
+    EXPECT_EQ(w.presenter().back_width(), 960);
+    EXPECT_EQ(w.presenter().back_height(), 640);
+    EXPECT_FALSE(w.presenter().clear_needed());
 
     Screenshot shot(w);
     ASSERT_TRUE(shot.valid());
@@ -58,15 +58,15 @@ TEST_F(WindowTest, FrameAppearsInThePictureRectangleBesideThePanelSpace) {
 }
 
 TEST_F(WindowTest, ResizeBelowPanelWidthHidesPanelAndRecentres) {
-    Win32Window w(960, 640, "Tarnvale (Native Recomp)");
+    Win32Window w(960, 640, "Tarnvale (Native Recomp)", store());
     ASSERT_TRUE(w.running);
     ASSERT_TRUE(kqwin::wait_client_size(w, 960, 640));
     present(w, quadrant_frame());
     w.set_client_size(699, 640);
     ASSERT_TRUE(kqwin::wait_client_size(w, 699, 640));
     present(w, quadrant_frame());
-    EXPECT_EQ(w.game_rect, (ViewRect{0, 87, 699, 466}));
-    EXPECT_FALSE(w.sidebar_visible);
+    EXPECT_EQ(w.presenter().game_rect(), (ViewRect{0, 87, 699, 466}));
+    EXPECT_FALSE(w.presenter().sidebar_visible());
     Screenshot shot(w);
     ASSERT_TRUE(shot.valid());
     EXPECT_EQ(shot.at(0, 86), 0x000000u);
@@ -77,7 +77,7 @@ TEST_F(WindowTest, ResizeBelowPanelWidthHidesPanelAndRecentres) {
 }
 
 TEST_F(WindowTest, EachVideoFilterShowsItsScaledImage) {
-    Win32Window w(960, 640, "Tarnvale (Native Recomp)");
+    Win32Window w(960, 640, "Tarnvale (Native Recomp)", store());
     ASSERT_TRUE(w.running);
     w.set_sidebar(false);  // the picture fills the 3:2 client
     ASSERT_TRUE(kqwin::wait_client_size(w, 960, 640));
@@ -109,18 +109,18 @@ TEST_F(WindowTest, EachVideoFilterShowsItsScaledImage) {
 }
 
 TEST_F(WindowTest, PresentAndVsyncWaitOnlyWhileRunning) {
-    Win32Window w(960, 640, "Tarnvale (Native Recomp)");
+    Win32Window w(960, 640, "Tarnvale (Native Recomp)", store());
     ASSERT_TRUE(w.running);
     FrameImage f = quadrant_frame();
     w.running = false;
     w.present_frame(&f, nullptr);
-    EXPECT_EQ(w.back_width, 0);
+    EXPECT_EQ(w.presenter().back_width(), 0);
     EXPECT_FALSE(w.wait_vsync());
     w.running = true;
 
-    w.vsync = false;
+    w.set_vsync(false);
     EXPECT_FALSE(w.wait_vsync());
-    w.vsync = true;
+    w.set_vsync(true);
     present(w, f);
     int real_waits = 0;
     for (int i = 0; i < 3; ++i) {
@@ -136,13 +136,13 @@ TEST(WindowWithoutDisplay, ReportsFailureAndStaysStopped) {
         {
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
-            Win32Window w(960, 640, "Tarnvale (Native Recomp)");
+            Win32Window w(960, 640, "Tarnvale (Native Recomp)", SettingsStore("/nonexistent/config.ini"));
             FrameImage f;
             w.present_frame(&f, nullptr);
             w.set_aspect_mode(2);
             w.on_command(1003);
-            const bool ok = !w.running && !w.window_handle && !w.wait_vsync() && w.monitor_refresh_rate() == 0 &&
-                            w.pending_save == "state_0.ss" && w.back_width == 0;
+            const bool ok = !w.running && !w.handle() && !w.wait_vsync() && w.monitor_refresh_rate() == 0 &&
+                            w.requests().save() == "state_0.ss" && w.presenter().back_width() == 0;
             std::exit(ok ? 0 : 1);
         },
         testing::ExitedWithCode(0), "CreateWindowExA failed, error code: [0-9]+\n");

@@ -17,10 +17,10 @@ class PumpTest : public kqwin::WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        w = std::make_unique<Win32Window>(960, 640, "Tarnvale (Native Recomp)");
+        w = std::make_unique<Win32Window>(960, 640, "Tarnvale (Native Recomp)", store());
         ASSERT_TRUE(w->running);
         ASSERT_TRUE(kqwin::wait_client_size(*w, 960, 640));
-        w->input_source = kq::Win32InputSource(std::make_unique<FakeInputDevices>(dev));
+        w->input_source() = kq::Win32InputSource(std::make_unique<FakeInputDevices>(dev));
     }
     void TearDown() override {
         w.reset();
@@ -117,7 +117,7 @@ TEST_F(PumpTest, RecordAndStopKeysAreEdgeTriggeredFlags) {
 
 TEST_F(PumpTest, UndoChordStaysPendingUntilTaken) {
     pump({kCtrl, 'Z'});
-    EXPECT_TRUE(w->undo_request);
+    EXPECT_TRUE(w->requests().undo());
     // Held across passes in which the loop does not take it: still one request.
     pump({kCtrl, 'Z'});
     pump({kCtrl, 'Z'});
@@ -126,13 +126,13 @@ TEST_F(PumpTest, UndoChordStaysPendingUntilTaken) {
     EXPECT_FALSE(w->take_undo_request());
     // Released, then pressed again: the next request.
     pump({kCtrl});
-    EXPECT_FALSE(w->undo_request);
+    EXPECT_FALSE(w->requests().undo());
     pump({kCtrl, 'Z'});
     EXPECT_TRUE(w->take_undo_request());
     // Z alone is the A key, not undo.
     pump();
     EXPECT_EQ(pump({'Z'}), 0x001);
-    EXPECT_FALSE(w->undo_request);
+    EXPECT_FALSE(w->requests().undo());
 }
 
 TEST_F(PumpTest, KeysAreOredAndHotkeysHeldFollowEachPass) {
@@ -155,57 +155,57 @@ TEST_F(PumpTest, KeysAreOredAndHotkeysHeldFollowEachPass) {
 }
 
 TEST_F(PumpTest, SettingsKeysToggleSaveAndReport) {
-    kqtest::write_file("config.ini", "[Rewind]\nenabled = 1\n");
+    kqtest::write_file(config_path(), "[Rewind]\nenabled = 1\n");
     struct Case {
         int vk;
-        bool Win32Window::*flag;
+        bool DisplaySettings::*flag;
         const char* section;
         const char* key;
         const char* line;
         int menu_id;
     };
     const Case cases[] = {
-        {kF2, &Win32Window::show_hud, "Display", "show_hud", "Tactical Intel HUD: ", menu_id::kShowHud},
-        {kF4, &Win32Window::sidebar, "Display", "sidebar", "Tactical Sidebar: ", menu_id::kShowSidebar},
-        {kF8, &Win32Window::input_display, "Replay", "input_display", "Input Display: ", menu_id::kInputDisplay},
+        {kF2, &DisplaySettings::show_hud, "Display", "show_hud", "Tactical Intel HUD: ", menu_id::kShowHud},
+        {kF4, &DisplaySettings::sidebar, "Display", "sidebar", "Tactical Sidebar: ", menu_id::kShowSidebar},
+        {kF8, &DisplaySettings::input_display, "Replay", "input_display", "Input Display: ", menu_id::kInputDisplay},
     };
     for (const Case& c : cases) {
         for (int round = 0; round < 2; ++round) {
-            const bool before = (*w).*c.flag;
+            const bool before = w->display().*c.flag;
             pump();
             const std::string out = pump_output({c.vk});
-            const bool now = (*w).*c.flag;
+            const bool now = w->display().*c.flag;
             EXPECT_EQ(now, !before) << c.vk;
             EXPECT_EQ(out, std::string(c.line) + (now ? "ENABLED\n" : "DISABLED\n")) << c.vk;
-            EXPECT_EQ(w->window_handle->is_checked(c.menu_id), now) << c.vk;
+            EXPECT_EQ(w->handle()->is_checked(c.menu_id), now) << c.vk;
             IniFile ini;
-            ASSERT_TRUE(ini.load("config.ini"));
+            ASSERT_TRUE(ini.load(config_path()));
             EXPECT_EQ(ini.get(c.section, c.key, "?"), now ? "1" : "0") << c.vk;
             EXPECT_EQ(ini.get("Rewind", "enabled", "?"), "1");
             EXPECT_EQ(ini.get("Input", "key_a", "?"), "90");  // every save writes the bindings
             // Held: no second toggle.
             EXPECT_EQ(pump_output({c.vk}), "") << c.vk;
-            EXPECT_EQ((*w).*c.flag, now) << c.vk;
+            EXPECT_EQ(w->display().*c.flag, now) << c.vk;
         }
     }
 }
 
 TEST_F(PumpTest, MenuCommandRunsInsideThePumpBeforeThePoll) {
-    gtk_menu_item_activate(GTK_MENU_ITEM(kqp::menu_item_of(w->window_handle.get(), menu_id::kQuickLoad)));
+    gtk_menu_item_activate(GTK_MENU_ITEM(kqp::menu_item_of(w->handle(), menu_id::kQuickLoad)));
     pump();
     EXPECT_EQ(w->take_pending_load(), "state_0.ss");
     // A menu quick save uses slot 0 whatever digit is held.
-    gtk_menu_item_activate(GTK_MENU_ITEM(kqp::menu_item_of(w->window_handle.get(), menu_id::kQuickSave)));
+    gtk_menu_item_activate(GTK_MENU_ITEM(kqp::menu_item_of(w->handle(), menu_id::kQuickSave)));
     pump({'4'});
     EXPECT_EQ(w->take_pending_save(), "state_0.ss");
 }
 
 TEST_F(PumpTest, PictureRectangleFollowsTheLayoutAndFeedsThePointer) {
-    w->bindings.mouse_enabled = true;
+    w->bindings().mouse_enabled = true;
     const ViewRect expected = compute_sidebar_layout(960, 640, true, 0).picture;
     dev.cursor = {{expected.x + expected.width - 1, expected.y + expected.height - 1}};
     pump();
-    EXPECT_EQ(w->game_rect, expected);
+    EXPECT_EQ(w->presenter().game_rect(), expected);
     ASSERT_EQ(w->input.sample_count, 1u);
     EXPECT_TRUE(w->input.samples[0].inside);
     EXPECT_EQ(w->input.samples[0].x, 239);
@@ -214,8 +214,8 @@ TEST_F(PumpTest, PictureRectangleFollowsTheLayoutAndFeedsThePointer) {
     // The side panel switched off: the next pump maps through the new picture at once.
     w->set_sidebar(false);
     pump();
-    EXPECT_EQ(w->game_rect, compute_sidebar_layout(960, 640, false, 0).picture);
-    EXPECT_EQ(w->game_rect, (ViewRect{0, 0, 960, 640}));
+    EXPECT_EQ(w->presenter().game_rect(), compute_sidebar_layout(960, 640, false, 0).picture);
+    EXPECT_EQ(w->presenter().game_rect(), (ViewRect{0, 0, 960, 640}));
     dev.cursor = {{959, 639}};
     pump();
     EXPECT_EQ(w->input.samples[0].x, 239);
@@ -223,7 +223,7 @@ TEST_F(PumpTest, PictureRectangleFollowsTheLayoutAndFeedsThePointer) {
 
 // Tells the window it was minimised or restored, as the window manager does.
 void set_iconified(Win32Window& w, bool iconified) {
-    GtkWidget* top = GTK_WIDGET(kqp::toplevel_of(w.window_handle.get()));
+    GtkWidget* top = GTK_WIDGET(kqp::toplevel_of(w.handle()));
     GdkEvent* event = gdk_event_new(GDK_WINDOW_STATE);
     event->window_state.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(top)));
     event->window_state.changed_mask = GDK_WINDOW_STATE_ICONIFIED;
@@ -234,16 +234,16 @@ void set_iconified(Win32Window& w, bool iconified) {
 
 TEST_F(PumpTest, MinimisedWindowKeepsThePictureAndStillPolls) {
     pump();
-    const ViewRect before = w->game_rect;
+    const ViewRect before = w->presenter().game_rect();
     ASSERT_FALSE(before.empty());
     set_iconified(*w, true);
-    ASSERT_EQ(w->window_handle->client_size().w, 0);
+    ASSERT_EQ(w->handle()->client_size().w, 0);
     w->set_sidebar(false);  // would move the picture if the layout were computed
     EXPECT_EQ(pump({'X'}), 0x002);
-    EXPECT_EQ(w->game_rect, before);
+    EXPECT_EQ(w->presenter().game_rect(), before);
     set_iconified(*w, false);
     pump();
-    EXPECT_EQ(w->game_rect, (ViewRect{0, 0, 960, 640}));
+    EXPECT_EQ(w->presenter().game_rect(), (ViewRect{0, 0, 960, 640}));
 }
 
 TEST_F(PumpTest, QuitStopsThePumpForGood) {
@@ -255,10 +255,10 @@ TEST_F(PumpTest, QuitStopsThePumpForGood) {
     EXPECT_FALSE(w->running);
     EXPECT_EQ(keys, 0);
     EXPECT_EQ(w->input.keys, 0x001);  // the previous pass's input stays
-    EXPECT_EQ(w->pending_save, "");
+    EXPECT_EQ(w->requests().save(), "");
     EXPECT_FALSE(w->pump_events(keys));
     EXPECT_EQ(keys, 0);
-    EXPECT_EQ(w->pending_save, "");
+    EXPECT_EQ(w->requests().save(), "");
 }
 
 TEST_F(PumpTest, LoadedBindingsDriveThePoll) {
@@ -278,22 +278,23 @@ TEST_F(PumpTest, LoadedBindingsDriveThePoll) {
 }
 
 TEST_F(PumpTest, SpeedIndicatorSetsTheTitleOnlyOnAChange) {
-    GtkWidget* top = GTK_WIDGET(kqp::toplevel_of(w->window_handle.get()));
+    GtkWidget* top = GTK_WIDGET(kqp::toplevel_of(w->handle()));
     int sets = 0;
     auto count = +[](GObject*, GParamSpec*, gpointer n) { ++*static_cast<int*>(n); };
     g_signal_connect(top, "notify::title", G_CALLBACK(count), &sets);
     w->set_speed_indicator(0);  // already 0: nothing
     EXPECT_EQ(sets, 0);
     w->set_speed_indicator(-1);
-    EXPECT_EQ(w->window_handle->title(), "Tarnvale (Native Recomp)  << TIME TRAVEL");
+    EXPECT_EQ(w->handle()->title(), "Tarnvale (Native Recomp)  << TIME TRAVEL");
     w->set_speed_indicator(-1);
     EXPECT_EQ(sets, 1);
     w->set_speed_indicator(0);
-    EXPECT_EQ(w->window_handle->title(), "Tarnvale (Native Recomp)");
+    EXPECT_EQ(w->handle()->title(), "Tarnvale (Native Recomp)");
     EXPECT_EQ(sets, 2);
     w->set_speed_indicator(3);
-    EXPECT_EQ(w->window_handle->title(), "Tarnvale (Native Recomp)  >> FAST FORWARD");
-    EXPECT_EQ(w->speed_indicator, 3);
+    EXPECT_EQ(w->handle()->title(), "Tarnvale (Native Recomp)  >> FAST FORWARD");
+    w->set_speed_indicator(3);  // the mode kept is 3 itself, so the title stays
+    EXPECT_EQ(sets, 3);
     g_signal_handlers_disconnect_matched(top, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &sets);
 }
 

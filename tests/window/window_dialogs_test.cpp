@@ -1,6 +1,7 @@
 // Menu commands that open modal dialogs: the file pickers and the About box.
 #include "window_fixture.h"
 
+#include "core/console.h"
 #include "core/ini_file.h"
 
 namespace {
@@ -58,7 +59,7 @@ struct DialogScript {
 DialogScript run_with_dialog(Win32Window& w, int id, const std::string& choose) {
     DialogScript script;
     script.choose = choose;
-    script.owner = kqp::toplevel_of(w.window_handle.get());
+    script.owner = kqp::toplevel_of(w.handle());
     const guint timer = g_timeout_add(20, DialogScript::tick, &script);
     click(w, id);
     if (g_main_context_find_source_by_id(nullptr, timer) != nullptr) g_source_remove(timer);
@@ -66,7 +67,7 @@ DialogScript run_with_dialog(Win32Window& w, int id, const std::string& choose) 
 }
 
 TEST_F(WindowTest, PickerCommandsSetPendingPathsOnlyWhenAFileIsChosen) {
-    Win32Window w(960, 640, "Tarnvale (Native Recomp)");
+    Win32Window w(960, 640, "Tarnvale (Native Recomp)", store());
     ASSERT_TRUE(w.running);
     const std::string replay = dir_.file("run.kqr"), state = dir_.file("mine.ss");
     kqtest::write_file(replay, "x");
@@ -75,95 +76,124 @@ TEST_F(WindowTest, PickerCommandsSetPendingPathsOnlyWhenAFileIsChosen) {
     DialogScript s = run_with_dialog(w, 1031, replay);
     EXPECT_EQ(s.title, "Select Replay File");
     EXPECT_TRUE(s.owned);
-    EXPECT_EQ(w.pending_replay, replay);
-    EXPECT_TRUE(w.pending_save.empty() && w.pending_load.empty());
+    EXPECT_EQ(w.requests().replay(), replay);
+    EXPECT_TRUE(w.requests().save().empty() && w.requests().load().empty());
 
     s = run_with_dialog(w, 1006, state);
     EXPECT_EQ(s.title, "Select Save State File to Load");
-    EXPECT_EQ(w.pending_load, state);
+    EXPECT_EQ(w.requests().load(), state);
 
-    w.pending_replay.clear();
-    w.pending_load.clear();
+    w.take_pending_replay();
+    w.take_pending_load();
     for (int id : {1001, 3001, 1005, 1006, 1031, 1032}) {
         s = run_with_dialog(w, id, "");  // cancelled: nothing changes, nothing is written
         EXPECT_FALSE(s.title.empty()) << id;
-        EXPECT_TRUE(w.pending_rom.empty() && w.pending_save.empty() && w.pending_load.empty() &&
-                    w.pending_replay.empty())
+        EXPECT_TRUE(w.requests().rom().empty() && w.requests().save().empty() && w.requests().load().empty() &&
+                    w.requests().replay().empty())
             << id;
     }
-    EXPECT_FALSE(std::filesystem::exists("config.ini"));
+    EXPECT_FALSE(std::filesystem::exists(config_path()));
 }
 
-TEST_F(WindowTest, RomItemsSetThePendingRomAndStoreIt) {
-    Win32Window w(960, 640, "Tarnvale (Native Recomp)");
+// The ROM items only ask for a switch: config.ini takes the path once the new ROM has booted.
+TEST_F(WindowTest, RomItemsSetThePendingRomAndLeaveConfigAlone) {
+    Win32Window w(960, 640, "Tarnvale (Native Recomp)", store());
     ASSERT_TRUE(w.running);
     const std::string rom = dir_.file("other.gba");
     kqtest::write_file(rom, "x");
-    kqtest::write_file("config.ini", "[Patches]\nips_path = keep.ips\n");
+    const std::string config = "[Paths]\nrom_path = old.gba\n[Patches]\nips_path = keep.ips\n";
+    kqtest::write_file(config_path(), config);
     for (int id : {1001, 3001}) {
-        w.pending_rom.clear();
+        w.take_pending_rom();
         const DialogScript s = run_with_dialog(w, id, rom);
         EXPECT_EQ(s.title, "Select Tarnvale ROM File") << id;
-        EXPECT_EQ(w.pending_rom, rom) << id;
-        IniFile ini;
-        ASSERT_TRUE(ini.load("config.ini"));
-        EXPECT_EQ(ini.get("Paths", "rom_path", ""), rom) << id;
-        EXPECT_EQ(ini.get("Patches", "ips_path", ""), "keep.ips") << id;
-        EXPECT_EQ(ini.get("Display", "aspect_ratio", "?"), "0") << id;  // the whole window save
+        EXPECT_EQ(w.requests().rom(), rom) << id;
+        EXPECT_EQ(config_text(), config) << id;
     }
 }
 
 TEST_F(WindowTest, IpsPatchIsStagedAndRebootsTheConfiguredRom) {
-    Win32Window w(960, 640, "Tarnvale (Native Recomp)");
+    Win32Window w(960, 640, "Tarnvale (Native Recomp)", store());
     ASSERT_TRUE(w.running);
     const std::string patch = dir_.file("fix.ips");
-    kqtest::write_file(patch, "PATCHEOF");
+    kqtest::write_file(patch, std::string("PATCH\0\0\x10\0\x01ZEOF", 14));
 
     // Without a configured ROM the patch waits for the next boot; only its key is written.
     testing::internal::CaptureStdout();
     DialogScript s = run_with_dialog(w, 1032, patch);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(s.title, "Select IPS Patch (applied on next boot)");
-    EXPECT_TRUE(w.pending_rom.empty());
+    EXPECT_TRUE(w.requests().rom().empty());
     IniFile ini;
-    ASSERT_TRUE(ini.load("config.ini"));
+    ASSERT_TRUE(ini.load(config_path()));
     EXPECT_EQ(ini.get("Patches", "ips_path", ""), patch);
     EXPECT_EQ(ini.get("Display", "aspect_ratio", "?"), "?");
 
-    kqtest::write_file("config.ini", "[Paths]\nrom_path = /roms/tarnvale.gba\n[Rewind]\nenabled = 1\n");
+    kqtest::write_file(config_path(), "[Paths]\nrom_path = /roms/tarnvale.gba\n[Rewind]\nenabled = 1\n");
     testing::internal::CaptureStdout();
     s = run_with_dialog(w, 1032, patch);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Patch staged: " + patch + " (rebooting)\n");
-    EXPECT_EQ(w.pending_rom, "/roms/tarnvale.gba");
-    EXPECT_TRUE(w.pending_save.empty() && w.pending_load.empty());
-    ASSERT_TRUE(ini.load("config.ini"));
+    EXPECT_EQ(w.requests().rom(), "/roms/tarnvale.gba");
+    EXPECT_TRUE(w.requests().save().empty() && w.requests().load().empty());
+    ASSERT_TRUE(ini.load(config_path()));
     EXPECT_EQ(ini.get("Patches", "ips_path", ""), patch);
     EXPECT_EQ(ini.get("Rewind", "enabled", ""), "1");
 }
 
+// A patch the boot would refuse is reported at once and stages nothing.
+TEST_F(WindowTest, RejectedIpsPatchChangesNothing) {
+    Win32Window w(960, 640, "Tarnvale (Native Recomp)", store());
+    ASSERT_TRUE(w.running);
+    const std::string rom = dir_.file("small.gba");
+    kqtest::write_file(rom, std::string(0x100, 'r'));
+    const std::string config = "[Paths]\nrom_path = " + rom + "\n";
+    struct Case { const char* name; std::string bytes; std::string reason; };
+    const Case cases[] = {
+        {"truncated.ips", std::string("PATCH\0\0\x10\0\x08ZZ", 12), "patch truncated mid-record"},
+        {"empty.ips", "PATCHEOF", "patch contains no records"},
+        {"text.ips", "hello", "not an IPS patch (missing PATCH header)"},
+        {"past-end.ips", std::string("PATCH\0\x01\0\0\x01ZEOF", 14),
+         "record at 0x000100 length 1 runs past the end of the ROM (wrong ROM revision?)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kqtest::write_file(config_path(), config);
+        const std::string patch = dir_.file(c.name);
+        kqtest::write_file(patch, c.bytes);
+        kq::ConsoleCapture console;
+        run_with_dialog(w, 1032, patch);
+        EXPECT_EQ(console.err(), "IPS patch rejected: " + c.reason + " (nothing staged)\n");
+        EXPECT_EQ(console.out(), "");
+        EXPECT_TRUE(w.requests().rom().empty());
+        EXPECT_EQ(config_text(), config);
+    }
+}
+
 TEST_F(WindowTest, PathWithLineBreakIsNotStoredInConfig) {
-    Win32Window w(960, 640, "Tarnvale (Native Recomp)");
+    Win32Window w(960, 640, "Tarnvale (Native Recomp)", store());
     ASSERT_TRUE(w.running);
     const std::string rom = dir_.file("evil.gba\n[Cheats]\nenabled=1");
     kqtest::write_file(rom, "x");
-    kqtest::write_file("config.ini", "[Paths]\nrom_path = good.gba\n");
+    kqtest::write_file(config_path(), "[Paths]\nrom_path = good.gba\n");
     testing::internal::CaptureStderr();
     run_with_dialog(w, 1001, rom);
     run_with_dialog(w, 1032, rom);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("cannot be stored in config.ini"), std::string::npos) << err;
-    EXPECT_TRUE(w.pending_rom.empty());
-    EXPECT_EQ(kqtest::read_file("config.ini"), "[Paths]\nrom_path = good.gba\n");
+    EXPECT_TRUE(w.requests().rom().empty());
+    EXPECT_EQ(kqtest::read_file(config_path()), "[Paths]\nrom_path = good.gba\n");
 }
 
 TEST_F(WindowTest, AboutBoxIsOwnedByTheWindow) {
-    Win32Window w(960, 640, "Tarnvale (Native Recomp)");
+    Win32Window w(960, 640, "Tarnvale (Native Recomp)", store());
     ASSERT_TRUE(w.running);
     const DialogScript s = run_with_dialog(w, 4002, "");
     EXPECT_EQ(s.title, "About Kestrune");
     EXPECT_TRUE(s.owned);
     EXPECT_NE(s.text.find("0.1 Alpha"), std::string::npos) << s.text;
-    EXPECT_NE(s.text.find("native static recompilation"), std::string::npos) << s.text;
+    // It names the parts this program is really built on, not the old platform's.
+    EXPECT_NE(s.text.find("mGBA"), std::string::npos) << s.text;
+    for (const char* gone : {"XInput", "GDI"}) EXPECT_EQ(s.text.find(gone), std::string::npos) << gone;
     EXPECT_TRUE(w.running);
 }
 

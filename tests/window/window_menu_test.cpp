@@ -12,11 +12,12 @@ namespace {
 
 using kqwin::click;
 using kqwin::drain;
+using kqwin::checked_ids;
 using kqwin::WindowTest;
 
 std::vector<std::string> menubar_labels(Win32Window& w) {
     std::vector<std::string> labels;
-    GtkWidget* box = gtk_bin_get_child(GTK_BIN(kqp::toplevel_of(w.window_handle.get())));
+    GtkWidget* box = gtk_bin_get_child(GTK_BIN(kqp::toplevel_of(w.handle())));
     GList* children = gtk_container_get_children(GTK_CONTAINER(box));
     GtkWidget* bar = GTK_WIDGET(children->data);
     g_list_free(children);
@@ -28,7 +29,7 @@ std::vector<std::string> menubar_labels(Win32Window& w) {
 
 // Shortcut text the item shows beside its label ("" when none).
 std::string hint_of(Win32Window& w, int id) {
-    GtkWidget* label = gtk_bin_get_child(GTK_BIN(kqp::menu_item_of(w.window_handle.get(), id)));
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(kqp::menu_item_of(w.handle(), id)));
     guint key = 0;
     GdkModifierType mods{};
     gtk_accel_label_get_accel(GTK_ACCEL_LABEL(label), &key, &mods);
@@ -39,19 +40,10 @@ std::string hint_of(Win32Window& w, int id) {
     return out;
 }
 
-std::vector<int> checked_ids(Win32Window& w) {
-    std::vector<int> ids;
-    for (int id : {1008, 1010, 2001, 2002, 2003, 2004, 2005, 2006, 2101, 2102, 2103, 2104, 2201, 2202, 2203, 3003,
-                   3004, 3005, 3006, 3007}) {
-        if (w.window_handle->is_checked(id)) ids.push_back(id);
-    }
-    return ids;
-}
-
 TEST_F(WindowTest, OpensWithTitleClientSizeAndFourMenus) {
-    Win32Window w(960, 640, "Tarnvale (Native Recomp)");
+    Win32Window w(960, 640, "Tarnvale (Native Recomp)", store());
     ASSERT_TRUE(w.running);
-    EXPECT_EQ(w.window_handle->title(), "Tarnvale (Native Recomp)");
+    EXPECT_EQ(w.handle()->title(), "Tarnvale (Native Recomp)");
     EXPECT_TRUE(kqwin::wait_client_size(w, 960, 640));
     EXPECT_EQ(menubar_labels(w), (std::vector<std::string>{"_File", "_Display", "_Settings", "_Help"}));
     // Defaults: 3:2, native preset, nearest, HUD and side panel on.
@@ -61,9 +53,11 @@ TEST_F(WindowTest, OpensWithTitleClientSizeAndFourMenus) {
 }
 
 TEST_F(WindowTest, MenuTextsKeepMnemonicsAndShowHintsWithoutShortcuts) {
-    Win32Window w(960, 640, nullptr);
+    Win32Window w(960, 640, nullptr, store());
     ASSERT_TRUE(w.running);
-    EXPECT_EQ(w.base_title, "Tarnvale (Native Recomp)");
+    w.set_speed_indicator(1);  // the suffix goes after the default title
+    EXPECT_EQ(w.handle()->title(), "Tarnvale (Native Recomp)  >> FAST FORWARD");
+    w.set_speed_indicator(0);
     struct Case {
         int id;
         const char* label;
@@ -86,13 +80,13 @@ TEST_F(WindowTest, MenuTextsKeepMnemonicsAndShowHintsWithoutShortcuts) {
         {4002, "_About Kestrune...", ""},
     };
     for (const Case& c : cases) {
-        GtkWidget* item = kqp::menu_item_of(w.window_handle.get(), c.id);
+        GtkWidget* item = kqp::menu_item_of(w.handle(), c.id);
         ASSERT_NE(item, nullptr) << c.id;
         EXPECT_EQ(std::string(gtk_menu_item_get_label(GTK_MENU_ITEM(item))), c.label) << c.id;
         EXPECT_EQ(hint_of(w, c.id), c.hint) << c.id;
     }
     // Hints are text only: no accelerator group is attached to the window.
-    EXPECT_EQ(gtk_accel_groups_from_object(G_OBJECT(kqp::toplevel_of(w.window_handle.get()))), nullptr);
+    EXPECT_EQ(gtk_accel_groups_from_object(G_OBJECT(kqp::toplevel_of(w.handle()))), nullptr);
 }
 
 struct RequestCase {
@@ -102,7 +96,7 @@ struct RequestCase {
 };
 
 TEST_F(WindowTest, FileCommandsRaiseTheirRequests) {
-    Win32Window w(960, 640, "Tarnvale (Native Recomp)");
+    Win32Window w(960, 640, "Tarnvale (Native Recomp)", store());
     ASSERT_TRUE(w.running);
     const RequestCase cases[] = {
         {1003, "state_0.ss", "", false, false, false}, {1004, "", "state_0.ss", false, false, false},
@@ -115,35 +109,37 @@ TEST_F(WindowTest, FileCommandsRaiseTheirRequests) {
         {1010, "", "", false, false, true},
     };
     for (const RequestCase& c : cases) {
-        w.pending_save.clear();
-        w.pending_load.clear();
-        w.undo_request = w.rewind_request = w.record_toggle_request = false;
+        w.take_pending_save();
+        w.take_pending_load();
+        w.take_undo_request();
+        w.take_rewind_request();
+        w.take_record_toggle_request();
         click(w, c.id);
-        EXPECT_EQ(w.pending_save, c.save) << c.id;
-        EXPECT_EQ(w.pending_load, c.load) << c.id;
-        EXPECT_EQ(w.undo_request, c.undo) << c.id;
-        EXPECT_EQ(w.rewind_request, c.rewind) << c.id;
-        EXPECT_EQ(w.record_toggle_request, c.record) << c.id;
-        EXPECT_TRUE(w.pending_rom.empty() && w.pending_replay.empty()) << c.id;
+        EXPECT_EQ(w.requests().save(), c.save) << c.id;
+        EXPECT_EQ(w.requests().load(), c.load) << c.id;
+        EXPECT_EQ(w.requests().undo(), c.undo) << c.id;
+        EXPECT_EQ(w.requests().rewind(), c.rewind) << c.id;
+        EXPECT_EQ(w.requests().record_toggle(), c.record) << c.id;
+        EXPECT_TRUE(w.requests().rom().empty() && w.requests().replay().empty()) << c.id;
     }
     // A second request before the loop takes the first replaces the path.
     click(w, 1013);
     click(w, 1003);
-    EXPECT_EQ(w.pending_save, "state_0.ss");
+    EXPECT_EQ(w.requests().save(), "state_0.ss");
     // Request commands write no settings.
-    EXPECT_FALSE(std::filesystem::exists("config.ini"));
+    EXPECT_FALSE(std::filesystem::exists(config_path()));
     w.on_command(9999);  // not in the table: nothing happens
     EXPECT_TRUE(w.running);
 }
 
 TEST_F(WindowTest, CheckMarksChangeOnlyWithTheProgramsState) {
-    Win32Window w(960, 640, "Tarnvale (Native Recomp)");
+    Win32Window w(960, 640, "Tarnvale (Native Recomp)", store());
     ASSERT_TRUE(w.running);
-    kqp::Window& win = *w.window_handle;
+    kqp::Window& win = *w.handle();
 
     // A click on "Record Replay" asks for a recording; the mark waits for the recording itself.
     click(w, 1010);
-    EXPECT_TRUE(w.record_toggle_request);
+    EXPECT_TRUE(w.requests().record_toggle());
     EXPECT_FALSE(win.is_checked(1010));
     w.set_recording_indicator(true);
     EXPECT_TRUE(win.is_checked(1010));
@@ -155,9 +151,9 @@ TEST_F(WindowTest, CheckMarksChangeOnlyWithTheProgramsState) {
     // The click alone leaves the mark; the command, run when the queue is drained, sets it.
     gtk_menu_item_activate(GTK_MENU_ITEM(kqp::menu_item_of(&win, 3007)));
     EXPECT_FALSE(win.is_checked(3007));
-    EXPECT_FALSE(w.cheats_enabled);
+    EXPECT_FALSE(w.display().cheats_enabled);
     drain(w);
-    EXPECT_TRUE(w.cheats_enabled);
+    EXPECT_TRUE(w.display().cheats_enabled);
     EXPECT_TRUE(win.is_checked(3007));
 
     testing::internal::CaptureStdout();
@@ -187,7 +183,7 @@ struct DisplayCase {
 };
 
 TEST_F(WindowTest, DisplayItemsResizeMarkAndSave) {
-    Win32Window w(960, 640, "Tarnvale (Native Recomp)");
+    Win32Window w(960, 640, "Tarnvale (Native Recomp)", store());
     ASSERT_TRUE(w.running);
     const DisplayCase cases[] = {
         {2003, 1152, 648, {2003, 2101, 2201}, "aspect_ratio", 2},
@@ -210,42 +206,42 @@ TEST_F(WindowTest, DisplayItemsResizeMarkAndSave) {
         marks.erase(std::remove_if(marks.begin(), marks.end(), [](int id) { return id >= 3000; }), marks.end());
         EXPECT_EQ(marks, c.marks) << c.id;
         IniFile ini;
-        ASSERT_TRUE(ini.load("config.ini")) << c.id;
+        ASSERT_TRUE(ini.load(config_path())) << c.id;
         EXPECT_EQ(ini.get_int("Display", c.key, -1), c.value) << c.id;
     }
 }
 
 struct ToggleCase {
     int id;
-    bool Win32Window::*flag;
+    bool DisplaySettings::*flag;
     const char* section;
     const char* key;
     const char* line;  // console line after switching on ("" for none)
 };
 
 TEST_F(WindowTest, SettingsTogglesFlipMarkSaveAndReport) {
-    Win32Window w(960, 640, "Tarnvale (Native Recomp)");
+    Win32Window w(960, 640, "Tarnvale (Native Recomp)", store());
     ASSERT_TRUE(w.running);
     // Keys the window does not own survive its saves.
-    kqtest::write_file("config.ini", "[Rewind]\nenabled = 1\n[Cheats]\ncode1 = 02000000:01\n");
+    kqtest::write_file(config_path(), "[Rewind]\nenabled = 1\n[Cheats]\ncode1 = 02000000:01\n");
     const ToggleCase cases[] = {
-        {3003, &Win32Window::show_hud, "Display", "show_hud", ""},
-        {3004, &Win32Window::sidebar, "Display", "sidebar", "Tactical Sidebar: "},
-        {3005, &Win32Window::input_display, "Replay", "input_display", "Input Display: "},
-        {3006, &Win32Window::hd_text, "Display", "hd_text", "HD Text Replacement: "},
-        {3007, &Win32Window::cheats_enabled, "Cheats", "enabled", "Cheats: "},
+        {3003, &DisplaySettings::show_hud, "Display", "show_hud", ""},
+        {3004, &DisplaySettings::sidebar, "Display", "sidebar", "Tactical Sidebar: "},
+        {3005, &DisplaySettings::input_display, "Replay", "input_display", "Input Display: "},
+        {3006, &DisplaySettings::hd_text, "Display", "hd_text", "HD Text Replacement: "},
+        {3007, &DisplaySettings::cheats_enabled, "Cheats", "enabled", "Cheats: "},
     };
     for (const ToggleCase& c : cases) {
         for (int round = 0; round < 2; ++round) {
-            const bool before = w.*c.flag;
+            const bool before = w.display().*c.flag;
             testing::internal::CaptureStdout();
             click(w, c.id);
             const std::string out = testing::internal::GetCapturedStdout();
-            const bool now = w.*c.flag;
+            const bool now = w.display().*c.flag;
             EXPECT_EQ(now, !before) << c.id;
-            EXPECT_EQ(w.window_handle->is_checked(c.id), now) << c.id;
+            EXPECT_EQ(w.handle()->is_checked(c.id), now) << c.id;
             IniFile ini;
-            ASSERT_TRUE(ini.load("config.ini"));
+            ASSERT_TRUE(ini.load(config_path()));
             EXPECT_EQ(ini.get(c.section, c.key, "?"), now ? "1" : "0") << c.id;
             EXPECT_EQ(ini.get("Rewind", "enabled", "?"), "1");
             EXPECT_EQ(ini.get("Cheats", "code1", "?"), "02000000:01");
@@ -258,7 +254,7 @@ TEST_F(WindowTest, SettingsTogglesFlipMarkSaveAndReport) {
     }
     // Every key the window owns is written by every save.
     IniFile ini;
-    ASSERT_TRUE(ini.load("config.ini"));
+    ASSERT_TRUE(ini.load(config_path()));
     for (const char* key : {"aspect_ratio", "internal_resolution", "video_filter", "show_hud", "sidebar", "vsync",
                             "hd_text"}) {
         EXPECT_NE(ini.get("Display", key, "?"), "?") << key;
@@ -267,25 +263,25 @@ TEST_F(WindowTest, SettingsTogglesFlipMarkSaveAndReport) {
 }
 
 TEST_F(WindowTest, UnreadableConfigIsNotRewritten) {
-    Win32Window w(960, 640, "Tarnvale (Native Recomp)");
+    Win32Window w(960, 640, "Tarnvale (Native Recomp)", store());
     ASSERT_TRUE(w.running);
-    std::filesystem::create_directory("config.ini");  // exists, cannot be read as a file
+    std::filesystem::create_directory(config_path());  // exists, cannot be read as a file
     testing::internal::CaptureStderr();
     click(w, 3004);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Settings not saved: cannot read config.ini\n");
-    EXPECT_FALSE(w.sidebar);  // the setting itself still changes
-    EXPECT_TRUE(std::filesystem::is_directory("config.ini"));
+    EXPECT_FALSE(w.display().sidebar);  // the setting itself still changes
+    EXPECT_TRUE(std::filesystem::is_directory(config_path()));
 }
 
 TEST_F(WindowTest, CloseButtonAndExitQuitWithoutDestroyingTheWindow) {
-    Win32Window w(960, 640, "Tarnvale (Native Recomp)");
+    Win32Window w(960, 640, "Tarnvale (Native Recomp)", store());
     ASSERT_TRUE(w.running);
-    GtkWindow* top = kqp::toplevel_of(w.window_handle.get());
+    GtkWindow* top = kqp::toplevel_of(w.handle());
     gtk_window_close(top);
     EXPECT_FALSE(drain(w));
     EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(top)));
     EXPECT_TRUE(drain(w));  // one quit per request
-    gtk_menu_item_activate(GTK_MENU_ITEM(kqp::menu_item_of(w.window_handle.get(), 1002)));
+    gtk_menu_item_activate(GTK_MENU_ITEM(kqp::menu_item_of(w.handle(), 1002)));
     EXPECT_FALSE(drain(w));  // the Exit command asks to quit, and the same drain meets the quit
 }
 

@@ -29,10 +29,10 @@ protected:
         if (!kqp::gui_available() || !GDK_IS_X11_DISPLAY(gdk_display_get_default()) || !have_xdotool()) {
             GTEST_SKIP() << "needs an X display and xdotool";
         }
-        w = std::make_unique<Win32Window>(960, 640, "Tarnvale (Native Recomp)");
+        w = std::make_unique<Win32Window>(960, 640, "Tarnvale (Native Recomp)", store());
         ASSERT_TRUE(w->running);
         ASSERT_TRUE(kqwin::wait_client_size(*w, 960, 640));
-        xid = x_window_of(GTK_WIDGET(kqp::toplevel_of(w->window_handle.get())));
+        xid = x_window_of(GTK_WIDGET(kqp::toplevel_of(w->handle())));
     }
     void TearDown() override {
         w.reset();
@@ -74,16 +74,16 @@ protected:
 
 TEST_F(XKeysTest, F5SetsTheQuickSavePathAndF4TogglesThePanelIntoConfig) {
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(press("F5", [&] { return !w->pending_save.empty(); }));
+    EXPECT_TRUE(press("F5", [&] { return !w->requests().save().empty(); }));
     EXPECT_EQ(w->take_pending_save(), "state_0.ss");
 
-    ASSERT_TRUE(w->sidebar);
-    EXPECT_TRUE(press("F4", [&] { return !w->sidebar; }));
+    ASSERT_TRUE(w->display().sidebar);
+    EXPECT_TRUE(press("F4", [&] { return !w->display().sidebar; }));
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Quick Save State requested: state_0.ss\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Tactical Sidebar: DISABLED\n"), std::string::npos) << out;
     IniFile ini;
-    ASSERT_TRUE(ini.load("config.ini"));
+    ASSERT_TRUE(ini.load(config_path()));
     EXPECT_EQ(ini.get("Display", "sidebar", "?"), "0");
 }
 

@@ -1,0 +1,37 @@
+#include "app/emulator_session.h"
+
+#include <stdexcept>
+
+#include "backend/mgba_layer.h"
+
+void EmulatorSession::CoreDeleter::operator()(mCore* core) const { kq_mgba_destroy(core); }
+
+EmulatorSession::EmulatorSession(SettingsStore settings, std::string explicit_ips_path, const std::string& rom_path) {
+    boot_.explicit_ips_path = std::move(explicit_ips_path);
+    boot_.video_buffer = &video_;
+    boot_.settings = std::move(settings);
+    std::unique_ptr<mCore, CoreDeleter> core(boot_core(boot_, rom_path));
+    if (!core) throw std::runtime_error("kq_mgba_create failed for ROM: " + rom_path);
+    bind(std::move(core), rom_path);
+}
+
+EmulatorSession::~EmulatorSession() { release(); }
+
+void EmulatorSession::release() {
+    probe_.attach(nullptr);
+    core_.reset();
+}
+
+void EmulatorSession::switch_rom(const std::string& rom_path) {
+    // The new core boots first, so that a ROM that fails leaves the running game as it was.
+    std::unique_ptr<mCore, CoreDeleter> core(boot_core(boot_, rom_path));
+    if (!core) throw std::runtime_error("kq_mgba_create failed for new ROM: " + rom_path);
+    release();
+    bind(std::move(core), rom_path);
+}
+
+void EmulatorSession::bind(std::unique_ptr<mCore, CoreDeleter> core, const std::string& rom_path) {
+    core_ = std::move(core);
+    rom_path_ = rom_path;
+    probe_.attach(core_.get());
+}

@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/boot_core.h"
+#include "backend/mgba_probe_backend.h"
+
+struct mCore;
+
+// The running emulator: the core handle, the video buffer it draws into, the probe over it and
+// the boot context every boot of the run shares. The core is released in one place, the
+// destructor, whatever way the run ends.
+class EmulatorSession {
+public:
+    // Boots `rom_path`; throws std::runtime_error("kq_mgba_create failed for ROM: <path>") when
+    // no core results, and lets the boot's own errors through.
+    EmulatorSession(SettingsStore settings, std::string explicit_ips_path, const std::string& rom_path);
+    ~EmulatorSession();
+    EmulatorSession(const EmulatorSession&) = delete;
+    EmulatorSession& operator=(const EmulatorSession&) = delete;
+
+    // Boots `rom_path` on the same video buffer and probe, then releases the previous core. When
+    // the boot fails (std::runtime_error "kq_mgba_create failed for new ROM: <path>", or the
+    // boot's own error) the running core stays as it was.
+    void switch_rom(const std::string& rom_path);
+    // Releases the core now (the end of a run); later calls and the destructor do nothing.
+    void release();
+
+    mCore* core() const { return core_.get(); }
+    kq::MgbaProbeBackend& probe() { return probe_; }
+    const std::vector<uint32_t>& video() const { return video_; }
+    const std::string& rom_path() const { return rom_path_; }
+
+    static constexpr size_t kPixelCount = 240 * 160;
+
+private:
+    struct CoreDeleter {
+        void operator()(mCore* core) const;
+    };
+    void bind(std::unique_ptr<mCore, CoreDeleter> core, const std::string& rom_path);
+
+    std::vector<uint32_t> video_ = std::vector<uint32_t>(kPixelCount, 0);
+    BootContext boot_;
+    std::unique_ptr<mCore, CoreDeleter> core_;
+    kq::MgbaProbeBackend probe_;
+    std::string rom_path_;
+};

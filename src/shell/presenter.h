@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/surface.h"
+#include "shell/view_layout.h"
+
+struct DisplaySettings;
+struct FrameImage;
+struct FrameStatus;
+namespace kqp { class Window; struct Size; }
+
+// Draws each frame off-screen (scaled by the video filter, placed by the layout) and shows it in
+// one step; keeps the picture rectangle that the pointer is mapped through.
+class Presenter {
+public:
+    // Drawn only when the client area is not empty and a back buffer can be made; a dropped
+    // frame tries the back buffer again at the next call.
+    void present(kqp::Window& window, const FrameImage& frame, const FrameStatus* status,
+                 const DisplaySettings& settings);
+    // The picture rectangle for the client size; a minimised (empty) client keeps the last one.
+    void follow_client(const kqp::Size& client, const DisplaySettings& settings);
+    // Waits for the compositor; true when that was a real display wait (more than 2 ms).
+    static bool wait_vsync(kqp::Window& window);
+
+    const ViewRect& game_rect() const { return game_rect_; }
+    bool sidebar_visible() const { return sidebar_visible_; }
+    int32_t back_width() const { return back_width_; }
+    int32_t back_height() const { return back_height_; }
+    bool clear_needed() const { return clear_needed_; }
+
+private:
+    bool ensure_back_buffer(int32_t width, int32_t height);
+
+    ViewRect game_rect_;
+    bool sidebar_visible_ = true;
+    int32_t cached_client_width_ = 0;
+    int32_t cached_client_height_ = 0;
+    int32_t cached_aspect_mode_ = 0;
+    std::unique_ptr<kqp::Surface> back_buffer_;
+    int32_t back_width_ = 0;
+    int32_t back_height_ = 0;
+    bool clear_needed_ = true;
+    std::vector<uint32_t> scratch_ = std::vector<uint32_t>(size_t(480) * 320, 0);
+};
