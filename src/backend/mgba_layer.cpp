@@ -1,6 +1,7 @@
 #include "backend/mgba_layer.h"
 
 #include "backend/mgba_compat.h"
+#include "platform/file_io.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -189,7 +190,9 @@ void kq_mgba_write16(mCore* core, uint32_t address, uint16_t value) {
 bool kq_mgba_save_state(mCore* core, const char* path) {
     if (!can_save_state(core) || path == nullptr) return false;
     // A unique file beside the target, renamed over it only once the state is fully written.
-    std::string temp = std::string(path) + ".XXXXXX";
+    // A symbolic link stays a link: its target is the file replaced.
+    const std::string target = kqp::resolve_write_target(path);
+    std::string temp = target + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         std::fprintf(stderr, "[mgba] kq_mgba_save_state: VFileOpen failed for %s\n", path);
@@ -212,7 +215,7 @@ bool kq_mgba_save_state(mCore* core, const char* path) {
         std::fprintf(stderr, "[mgba] kq_mgba_save_state: mCoreSaveStateNamed failed for %s\n", path);
         return false;
     }
-    if (std::rename(temp.c_str(), path) != 0) {
+    if (std::rename(temp.c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(temp.c_str());
         std::fprintf(stderr, "[mgba] kq_mgba_save_state: cannot replace %s: %s\n", path, std::strerror(error));

@@ -1,5 +1,7 @@
 #include "core/ini_file.h"
 
+#include "platform/file_io.h"
+
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -75,8 +77,10 @@ bool IniFile::save(const std::string& path) const {
     }
     const std::string data = out.str();
 
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    // A symbolic link stays a link: its target is the file replaced.
+    const std::string target = kqp::resolve_write_target(path);
+    const auto slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
     std::string tmp = folder + "/.ini-save-XXXXXX";
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0) return false;
@@ -92,11 +96,11 @@ bool IniFile::save(const std::string& path) const {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     struct stat st {};
-    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask);
+    const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask);
     if (ok && ::fchmod(fd, mode) != 0) ok = false;
     if (ok && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+    if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
     if (!ok) ::unlink(tmp.c_str());
     return ok;
 }
