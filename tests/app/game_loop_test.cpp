@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "../../demo/demo_layout.h"
@@ -77,6 +78,18 @@ TEST_F(GameLoopTest, SaveAndLoadRequestsRoundTripThroughStateFiles) {
     loop->pass();
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to load state from: missing.ss\n"), std::string::npos);
     EXPECT_EQ(loop->window().take_pending_load(), "");  // taken once
+
+    // A FIFO, device or folder fails at once instead of blocking the loop.
+    ASSERT_EQ(::mkfifo("state_1.ss", 0600), 0);
+    fs::create_directory("state_2.ss");
+    for (const std::string path : {"state_1.ss", "state_2.ss", "/dev/zero"}) {
+        loop->window().set_pending_load(path);
+        testing::internal::CaptureStderr();
+        loop->pass();
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to load state from: " + path + "\n"),
+                  std::string::npos);
+    }
+    EXPECT_FALSE(loop->stopped());
 }
 
 TEST_F(GameLoopTest, RomSwitchBootsTheNewRomAndTheLoopGoesOn) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -176,6 +177,8 @@ TEST_F(LayerCore, StateFileFailuresReportOneLine) {
     const std::string missing_file = dir_.file("none.ss");
     const std::string garbage = dir_.file("garbage.ss");
     kqtest::write_file(garbage, std::string(64, 'x'));
+    const std::string fifo = dir_.file("state_0.ss");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string what;
         bool save;
@@ -189,6 +192,10 @@ TEST_F(LayerCore, StateFileFailuresReportOneLine) {
          "[mgba] kq_mgba_load_state: VFileOpen failed for " + missing_file + "\n"},
         {"load a file that is no state", false, garbage,
          "[mgba] kq_mgba_load_state: mCoreLoadStateNamed failed for " + garbage + "\n"},
+        // Neither waits for a writer nor reads a device.
+        {"load a FIFO", false, fifo, "[mgba] kq_mgba_load_state: VFileOpen failed for " + fifo + "\n"},
+        {"load a device", false, "/dev/zero", "[mgba] kq_mgba_load_state: VFileOpen failed for /dev/zero\n"},
+        {"load a folder", false, dir_.path(), "[mgba] kq_mgba_load_state: VFileOpen failed for " + dir_.path() + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
