@@ -1,5 +1,7 @@
 #include "shell/win32_window.h"
 
+#include "platform/key_state.h"
+
 #include <cstdio>
 #include <string>
 
@@ -57,6 +59,7 @@ bool Win32Window::pump_events(GbaKeys& keys) {
     prev_undo_hotkey = undo_hotkey;
 
     run_function_keys();
+    kqp::end_key_poll();
     return running;
 }
 

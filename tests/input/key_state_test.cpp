@@ -22,6 +22,7 @@ protected:
 TEST_F(KeyState, SidedKeysShareTheGenericCode) {
     kqp::key_pressed(50, vks({16, 160}));  // Shift_L
     kqp::key_pressed(62, vks({16, 161}));  // Shift_R
+    kqp::end_key_poll();
     EXPECT_TRUE(kqp::key_down(16));
     EXPECT_TRUE(kqp::key_down(160));
     EXPECT_TRUE(kqp::key_down(161));
@@ -36,6 +37,7 @@ TEST_F(KeyState, SidedKeysShareTheGenericCode) {
 TEST_F(KeyState, ReleaseFreesTheCodesRecordedAtThePress) {
     kqp::key_pressed(52, vks({90}));
     kqp::key_pressed(52, vks({89}));  // repeat after a layout switch: replaces, does not add
+    kqp::end_key_poll();
     EXPECT_FALSE(kqp::key_down(90));
     EXPECT_TRUE(kqp::key_down(89));
     kqp::key_released(52);
@@ -49,6 +51,7 @@ TEST_F(KeyState, MouseButtonsAsVirtualKeys) {
     const std::pair<unsigned, int> cases[] = {{1, 1}, {3, 2}, {2, 4}};
     for (const auto& [button, vk] : cases) {
         kqp::pointer_button_changed(button, true);
+        kqp::end_key_poll();
         EXPECT_TRUE(kqp::key_down(vk)) << button;
         for (int other : {1, 2, 3, 4}) {
             if (other != vk) {
@@ -70,6 +73,53 @@ TEST_F(KeyState, FocusLossReleasesEverything) {
     for (int vk : {1, 17, 162, 90}) EXPECT_FALSE(kqp::key_down(vk)) << vk;
     kqp::key_released(52);  // a late release is harmless
     EXPECT_FALSE(kqp::key_down(90));
+}
+
+TEST_F(KeyState, ATapBetweenTwoPollsIsHeldForTheNextPoll) {
+    struct Device {
+        const char* what;
+        int vk;
+        void (*press)();
+        void (*release)();
+    };
+    const Device devices[] = {
+        {"key F5", 116, [] { kqp::key_pressed(71, vks({116})); }, [] { kqp::key_released(71); }},
+        {"left button", 1, [] { kqp::pointer_button_changed(1, true); }, [] { kqp::pointer_button_changed(1, false); }},
+    };
+    for (const Device& d : devices) {
+        SCOPED_TRACE(d.what);
+        d.press();
+        d.release();
+        EXPECT_TRUE(kqp::key_down(d.vk)) << "the next poll sees the tap";
+        kqp::end_key_poll();
+        EXPECT_FALSE(kqp::key_down(d.vk)) << "and only that poll";
+
+        d.press();  // held across a poll: the release acts at once
+        kqp::end_key_poll();
+        d.release();
+        EXPECT_FALSE(kqp::key_down(d.vk));
+
+        d.press();  // two taps before a poll: held for one poll
+        d.release();
+        d.press();
+        d.release();
+        EXPECT_TRUE(kqp::key_down(d.vk));
+        kqp::end_key_poll();
+        EXPECT_FALSE(kqp::key_down(d.vk));
+
+        d.press();  // a tap, then pressed again and held: still held after the poll
+        d.release();
+        d.press();
+        kqp::end_key_poll();
+        EXPECT_TRUE(kqp::key_down(d.vk));
+        d.release();
+        EXPECT_FALSE(kqp::key_down(d.vk));
+
+        d.press();  // focus loss drops a pending tap too
+        d.release();
+        kqp::release_all_keys();
+        EXPECT_FALSE(kqp::key_down(d.vk));
+    }
 }
 
 // Toolkit events as the window's handlers pass them on.
@@ -111,6 +161,7 @@ TEST_F(KeyEvents, ShiftedLetterCountsAsItsKeyAndReleaseMatchesByKeycode) {
     ASSERT_GE(z, 0);
     GdkEventKey press = key_event(GDK_KEY_PRESS, z, GDK_KEY_Z, GDK_SHIFT_MASK);
     kqp::record_key_event(&press);
+    kqp::end_key_poll();
     EXPECT_TRUE(kqp::key_down(90));
     // The release arrives without Shift: still the same key.
     GdkEventKey release = key_event(GDK_KEY_RELEASE, z, GDK_KEY_z, 0);
@@ -147,6 +198,7 @@ TEST_F(KeyEvents, ButtonEventsAndDoubleClickEvents) {
     e.type = GDK_BUTTON_PRESS;
     e.button = 3;
     kqp::record_button_event(&e);
+    kqp::end_key_poll();
     EXPECT_TRUE(kqp::key_down(2));
     e.type = GDK_2BUTTON_PRESS;  // the toolkit's extra double-click event changes nothing
     kqp::record_button_event(&e);
