@@ -4,6 +4,7 @@
 
 #include "backend/mgba_layer.h"
 #include "backend/patch_files.h"
+#include "core/console.h"
 #include "core/ini_file.h"
 #include "core/ips_patch.h"
 #include "core/rom_image.h"
@@ -61,5 +62,7 @@ mCore* boot_core(const BootContext& context, const std::string& rom_path) {
     }
     uint32_t* buffer = nullptr;
     if (context.video_buffer != nullptr && !context.video_buffer->empty()) buffer = context.video_buffer->data();
-    return kq_mgba_create(boot_path.c_str(), buffer, kVideoStride);
+    mCore* core = kq_mgba_create(boot_path.c_str(), buffer, kVideoStride);
+    if (core == nullptr) kq::err_line("Boot failed: the emulator could not load " + rom_path);
+    return core;
 }

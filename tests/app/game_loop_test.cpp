@@ -161,7 +161,11 @@ TEST_F(GameLoopTest, UnbootableRomEndsTheRunWithAnError) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(run_game_loop("bad.gba", RomImage{"bad.gba", {}}, 0, "", false, "", ""));
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Error in run_game_loop: kq_mgba_create failed for ROM: bad.gba\n"), std::string::npos) << err;
+    const size_t refused = err.find("Boot failed: the emulator could not load bad.gba\n");
+    const size_t ended = err.find("Error in run_game_loop: kq_mgba_create failed for ROM: bad.gba\n");
+    EXPECT_NE(refused, std::string::npos) << err;
+    EXPECT_NE(ended, std::string::npos) << err;
+    EXPECT_LT(refused, ended) << err;
 }
 
 }  // namespace
