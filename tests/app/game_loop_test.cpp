@@ -152,8 +152,10 @@ class BadRandomizeTest : public GameLoopTest {
 TEST_F(BadRandomizeTest, EndsTheRunWithAnError) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(run_game_loop("demo.gba", load_rom_image("demo.gba"), 0, "", false, "", ""));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error in run_game_loop: invalid stoul argument\n"),
-              std::string::npos);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Error in run_game_loop: config.ini [Randomize] write3 = \"100:\": invalid stoul argument\n"),
+              std::string::npos)
+        << err;
 }
 
 TEST_F(GameLoopTest, UnbootableRomEndsTheRunWithAnError) {
