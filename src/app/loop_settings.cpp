@@ -29,16 +29,25 @@ uint32_t parse_decimal_u32(const std::string& text) {
     return d.negative ? 0u - value : value;
 }
 
-RandomizeSettings read_randomize_settings(const IniFile& config) {
+RandomizeSettings read_randomize_settings(const IniFile& config, const std::string& file_name) {
     RandomizeSettings s;
     s.apply_frame = std::clamp(config.get_int("Randomize", "apply_frame", 90), 1, 100000);
     for (int n = 1; n <= 64; ++n) {
-        const std::string text = config.get("Randomize", "write" + std::to_string(n), "");
+        const std::string key = "write" + std::to_string(n);
+        const std::string text = config.get("Randomize", key, "");
         const auto colon = text.find(':');
         if (text.empty() || colon == std::string::npos) continue;
+        // The error names the entry: config.ini [Randomize] write3 = "100:": invalid stoul argument
+        const std::string where = file_name + " [Randomize] " + key + " = \"" + text + "\": ";
         RandomizeWrite w;
-        w.address = parse_decimal_u32(text.substr(0, colon));
-        w.value = static_cast<uint8_t>(parse_decimal_u32(text.substr(colon + 1)) & 0xFF);
+        try {
+            w.address = parse_decimal_u32(text.substr(0, colon));
+            w.value = static_cast<uint8_t>(parse_decimal_u32(text.substr(colon + 1)) & 0xFF);
+        } catch (const std::out_of_range& e) {
+            throw std::out_of_range(where + e.what());
+        } catch (const std::invalid_argument& e) {
+            throw std::invalid_argument(where + e.what());
+        }
         s.writes.push_back(w);
     }
     return s;

@@ -24,9 +24,9 @@ struct RandomizeSettings {
     int32_t apply_frame = 90;
     std::vector<RandomizeWrite> writes;
 };
-// Throws std::invalid_argument("invalid stoul argument") or
-// std::out_of_range("stoul argument out of range") for a malformed entry.
-RandomizeSettings read_randomize_settings(const IniFile& config);
+// Throws std::invalid_argument or std::out_of_range for a malformed entry, naming the file, the
+// section, the key and its value before "invalid stoul argument" or "stoul argument out of range".
+RandomizeSettings read_randomize_settings(const IniFile& config, const std::string& file_name = "config.ini");
 
 // Decimal string-to-unsigned in the manner of std::stoul on 32 bits, with its messages.
 uint32_t parse_decimal_u32(const std::string& text);

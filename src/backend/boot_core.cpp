@@ -59,5 +59,7 @@ mCore* boot_core(const BootContext& context, const std::string& rom_path) {
     }
     uint32_t* buffer = nullptr;
     if (context.video_buffer != nullptr && !context.video_buffer->empty()) buffer = context.video_buffer->data();
-    return kq_mgba_create(boot_path.c_str(), buffer, kVideoStride);
+    mCore* core = kq_mgba_create(boot_path.c_str(), buffer, kVideoStride);
+    if (core == nullptr) kq::err_line("Boot failed: the emulator could not load " + rom_path);
+    return core;
 }

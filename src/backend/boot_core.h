@@ -17,5 +17,6 @@ struct BootContext {
 
 // Loads the ROM, applies the patch when one is set (writing the patched image to a private
 // temporary copy) and creates the core on the copy or the ROM file. Null when the core cannot be
-// created; throws when the ROM cannot be loaded or the system gives no temporary folder.
+// created (after saying on standard error that the emulator could not load the ROM); throws
+// when the ROM cannot be loaded or the system gives no temporary folder.
 mCore* boot_core(const BootContext& context, const std::string& rom_path);

@@ -214,8 +214,12 @@ bool kq_mgba_save_state(mCore* core, const char* path) {
 
 bool kq_mgba_load_state(mCore* core, const char* path) {
     if (!can_load_state(core) || path == nullptr) return false;
-    VFile* file = VFileOpen(path, O_RDONLY);
+    // Opened without blocking and only as a regular file: a FIFO or device is refused.
+    std::string error;
+    const int fd = kqp::open_regular_file(path, error);
+    VFile* file = fd >= 0 ? VFileFromFD(fd) : nullptr;
     if (file == nullptr) {
+        if (fd >= 0) ::close(fd);
         kq::err_linef("[mgba] kq_mgba_load_state: VFileOpen failed for %s", path);
         return false;
     }

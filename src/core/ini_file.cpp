@@ -1,5 +1,7 @@
 #include "core/ini_file.h"
 
+#include "platform/file_io.h"
+
 #include <cctype>
 #include <climits>
 #include <sstream>

@@ -65,8 +65,21 @@ RomHeaderInfo parse_rom_header(const uint8_t* data, size_t size) {
     return h;
 }
 
+namespace {
+
+// Header text as it may go to a terminal: any byte outside printable ASCII shows as '?'.
+std::string printable(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+    return out;
+}
+
+}  // namespace
+
 std::string format_rom_header_line(const RomHeaderInfo& h) {
-    return "ROM: " + h.title + " " + h.game_code + h.maker_code + " Rev " + std::to_string(h.version);
+    return "ROM: " + printable(h.title) + " " + printable(h.game_code) + printable(h.maker_code) + " Rev " +
+           std::to_string(h.version);
 }
 
 bool is_supported_rom_revision(const RomImage& image, const std::string& expected_sha1) {

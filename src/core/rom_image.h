@@ -29,7 +29,7 @@ inline constexpr std::uintmax_t kMaxRomSize = 32u * 1024 * 1024;
 RomImage load_rom_image(const std::string& path);
 // Throws std::runtime_error("ROM is too small to contain a GBA header") below 192 bytes.
 RomHeaderInfo parse_rom_header(const uint8_t* data, size_t size);
-// The "ROM: " start-up line without its newline.
+// The "ROM: " start-up line without its newline; bytes outside printable ASCII show as '?'.
 std::string format_rom_header_line(const RomHeaderInfo& header);
 // True only for the one supported revision (title, codes, version, fixed value, digest).
 bool is_supported_rom_revision(const RomImage& image);

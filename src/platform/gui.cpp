@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace kqp {
 
@@ -75,6 +76,11 @@ void message_box(const Window* owner, const std::string& text, const std::string
 
 namespace {
 
+bool is_regular_file(const char* path) {
+    struct stat st {};
+    return ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::string run_file_dialog(const Window* owner, const std::string& title, const FileFilter& filter,
                             bool save, const std::string& initial_name) {
     if (!gui_available()) return {};
@@ -102,14 +108,17 @@ std::string run_file_dialog(const Window* owner, const std::string& title, const
     }
 
     std::string result;
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-        if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
-            result = name;
-            g_free(name);
-            if (gchar* folder = g_path_get_dirname(result.c_str())) {
-                g_last_folder = folder;
-                g_free(folder);
-            }
+    while (result.empty() && gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        gchar* name = gtk_file_chooser_get_filename(chooser);
+        // An open dialog takes only an existing regular file; anything else keeps it open.
+        if (name != nullptr && (save || is_regular_file(name))) result = name;
+        g_free(name);
+        if (save && result.empty()) break;
+    }
+    if (!result.empty()) {
+        if (gchar* folder = g_path_get_dirname(result.c_str())) {
+            g_last_folder = folder;
+            g_free(folder);
         }
     }
     gtk_widget_destroy(dialog);

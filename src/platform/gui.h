@@ -18,7 +18,8 @@ struct FileFilter {
     std::string label;    // "Game Boy Advance ROMs (*.gba)"
     std::string pattern;  // "*.gba"; matched without regard to case. "All Files (*.*)" follows it.
 };
-// Existing file chosen in an open dialog, or "" on cancel or failure. The current folder never changes.
+// Existing regular file chosen in an open dialog, or "" on cancel or failure; any other name
+// accepted in the dialog keeps it open. The current folder never changes.
 std::string open_file_dialog(const Window* owner, const std::string& title, const FileFilter& filter);
 // Path chosen in a save dialog proposing `initial_name` (asks before overwriting), or "".
 std::string save_file_dialog(const Window* owner, const std::string& title, const FileFilter& filter,

@@ -27,8 +27,12 @@ void scale_bilinear_2x(const uint32_t* src, int32_t width, int32_t height, uint3
     // One row of vertically blended columns, red and blue packed in one word, green apart.
     // Each channel sum stays below 4 x 255 here and below 16 x 255 < 4,096 after the
     // horizontal pass, so the packed channels never carry into each other.
-    std::vector<uint32_t> rb(static_cast<size_t>(width)), g(static_cast<size_t>(width));
-    std::vector<Taps> columns(static_cast<size_t>(width) * 2);
+    // Kept between calls: a frame of an unchanged size allocates nothing.
+    thread_local std::vector<uint32_t> rb, g;
+    thread_local std::vector<Taps> columns;
+    rb.resize(static_cast<size_t>(width));
+    g.resize(static_cast<size_t>(width));
+    columns.resize(static_cast<size_t>(width) * 2);
     for (int32_t x = 0; x < width * 2; ++x) columns[static_cast<size_t>(x)] = taps_for(x, width);
 
     const size_t out_width = static_cast<size_t>(width) * 2;

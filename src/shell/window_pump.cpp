@@ -1,5 +1,7 @@
 #include "shell/win32_window.h"
 
+#include "platform/key_state.h"
+
 #include <string>
 
 #include "core/console.h"
@@ -39,6 +41,7 @@ bool Win32Window::pump_events(GbaKeys& keys) {
     prev_undo_hotkey_ = undo_hotkey;
 
     run_function_keys();
+    kqp::end_key_poll();
     return running;
 }
 

@@ -55,7 +55,9 @@ TEST(GameLoopProgram, AnErrorInTheRunExitsWithOne) {
     DemoFolder f("[Randomize]\nwrite1 = :5\n");
     const auto r = f.run({"demo.gba", "--frames", "10"});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.err.find("Error in run_game_loop: invalid stoul argument\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Error in run_game_loop: config.ini [Randomize] write1 = \":5\": invalid stoul argument\n"),
+              std::string::npos)
+        << r.err;
 }
 
 // No window means nothing was played: the run fails and says why.

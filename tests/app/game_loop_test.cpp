@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "../../demo/demo_layout.h"
 #include "backend/mgba_layer.h"
@@ -85,6 +87,18 @@ TEST_F(GameLoopTest, SaveAndLoadRequestsRoundTripThroughStateFiles) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to load state from: " + missing + "\n"),
               std::string::npos);
     EXPECT_EQ(loop->window().take_pending_load(), "");  // taken once
+
+    // A FIFO, device or folder fails at once instead of blocking the loop.
+    ASSERT_EQ(::mkfifo(dir_.file("state_1.ss").c_str(), 0600), 0);
+    fs::create_directory(dir_.file("state_2.ss"));
+    for (const std::string path : {dir_.file("state_1.ss"), dir_.file("state_2.ss"), std::string("/dev/zero")}) {
+        loop->window().set_pending_load(path);
+        testing::internal::CaptureStderr();
+        loop->pass();
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to load state from: " + path + "\n"),
+                  std::string::npos);
+    }
+    EXPECT_FALSE(loop->stopped());
 }
 
 TEST_F(GameLoopTest, RomSwitchBootsTheNewRomAndTheLoopGoesOn) {
@@ -198,8 +212,10 @@ class BadRandomizeTest : public GameLoopTest {
 TEST_F(BadRandomizeTest, EndsTheRunWithAnError) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(run_game_loop(demo_, load_rom_image(demo_), 0, "", false, "", "", store()));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error in run_game_loop: invalid stoul argument\n"),
-              std::string::npos);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Error in run_game_loop: config.ini [Randomize] write3 = \"100:\": invalid stoul argument\n"),
+              std::string::npos)
+        << err;
 }
 
 TEST_F(GameLoopTest, UnbootableRomEndsTheRunWithAnError) {
@@ -208,7 +224,11 @@ TEST_F(GameLoopTest, UnbootableRomEndsTheRunWithAnError) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(run_game_loop(bad, RomImage{bad, {}}, 0, "", false, "", "", store()));
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Error in run_game_loop: kq_mgba_create failed for ROM: " + bad + "\n"), std::string::npos) << err;
+    const size_t refused = err.find("Boot failed: the emulator could not load " + bad + "\n");
+    const size_t ended = err.find("Error in run_game_loop: kq_mgba_create failed for ROM: " + bad + "\n");
+    EXPECT_NE(refused, std::string::npos) << err;
+    EXPECT_NE(ended, std::string::npos) << err;
+    EXPECT_LT(refused, ended) << err;
 }
 
 }  // namespace

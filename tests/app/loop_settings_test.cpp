@@ -64,21 +64,34 @@ TEST(RandomizeSettings, ApplyFrameClamp) {
 }
 
 TEST(RandomizeSettings, MalformedEntriesEndTheRun) {
-    struct Case { std::string entry, message; };
-    const Case cases[] = {{"100:", "invalid stoul argument"},
-                          {":5", "invalid stoul argument"},
-                          {"x:5", "invalid stoul argument"},
-                          {"4294967296:1", "stoul argument out of range"},
-                          {"1:99999999999", "stoul argument out of range"}};
+    struct Case { std::string entry, message; bool out_of_range; };
+    const Case cases[] = {{"100:", "invalid stoul argument", false},
+                          {":5", "invalid stoul argument", false},
+                          {"x:5", "invalid stoul argument", false},
+                          {"4294967296:1", "stoul argument out of range", true},
+                          {"1:99999999999", "stoul argument out of range", true}};
     for (const Case& c : cases) {
         IniFile ini;
+        ini.set("Randomize", "write1", "16:1");  // a good entry before the bad one
         ini.set("Randomize", "write7", c.entry);
         try {
             read_randomize_settings(ini);
             ADD_FAILURE() << c.entry;
-        } catch (const std::exception& e) {
-            EXPECT_EQ(e.what(), c.message) << c.entry;
+        } catch (const std::out_of_range& e) {
+            EXPECT_TRUE(c.out_of_range) << c.entry;
+            EXPECT_EQ(e.what(), "config.ini [Randomize] write7 = \"" + c.entry + "\": " + c.message);
+        } catch (const std::invalid_argument& e) {
+            EXPECT_FALSE(c.out_of_range) << c.entry;
+            EXPECT_EQ(e.what(), "config.ini [Randomize] write7 = \"" + c.entry + "\": " + c.message);
         }
+    }
+    IniFile other;
+    other.set("Randomize", "write64", "1:x");
+    try {
+        read_randomize_settings(other, "/home/me/kq/config.ini");
+        ADD_FAILURE() << "no error";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "/home/me/kq/config.ini [Randomize] write64 = \"1:x\": invalid stoul argument");
     }
     EXPECT_EQ(parse_decimal_u32("4294967295"), 0xFFFFFFFFu);
     EXPECT_EQ(parse_decimal_u32("-1"), 0xFFFFFFFFu);

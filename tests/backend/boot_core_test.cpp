@@ -342,7 +342,8 @@ TEST_F(BootCore, CoreCreationFailureGivesNull) {
     kqtest::write_file(zeros, std::string(1024, '\0'));
     const Booted b = boot(zeros);
     EXPECT_EQ(b.core, nullptr);
-    EXPECT_EQ(b.err, "[mgba] mCoreFind returned NULL for " + zeros + "\n");
+    EXPECT_EQ(b.err, "[mgba] mCoreFind returned NULL for " + zeros + "\nBoot failed: the emulator could not load " +
+                         zeros + "\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -152,11 +153,32 @@ TEST_F(LayerCore, SaveAndLoadStateFilesRoundTrip) {
     EXPECT_EQ(read32(core_, rom::kCounterAddr), later);
 }
 
+TEST_F(LayerCore, SavingThroughALinkReplacesItsTarget) {
+    std::filesystem::create_directory(dir_.file("slots"));
+    const std::string link = dir_.file("state_0.ss"), target = dir_.file("slots/first.ss");
+    kqtest::write_file(target, "old");
+    std::filesystem::create_symlink("slots/first.ss", link);
+    run(5);
+    ASSERT_TRUE(kq_mgba_save_state(core_, link.c_str()));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), "slots/first.ss");
+    EXPECT_GT(std::filesystem::file_size(target), 1000u);
+    EXPECT_EQ(folder_entries(dir_.file("slots")), std::vector<std::string>{"first.ss"});
+    EXPECT_EQ(folder_entries(dir_.path()), (std::vector<std::string>{"slots", "state_0.ss", "test.gba"}));
+
+    const uint32_t counter = read32(core_, rom::kCounterAddr);
+    run(4);
+    ASSERT_TRUE(kq_mgba_load_state(core_, target.c_str()));
+    EXPECT_EQ(read32(core_, rom::kCounterAddr), counter);
+}
+
 TEST_F(LayerCore, StateFileFailuresReportOneLine) {
     const std::string missing_folder = dir_.file("missing/state.ss");
     const std::string missing_file = dir_.file("none.ss");
     const std::string garbage = dir_.file("garbage.ss");
     kqtest::write_file(garbage, std::string(64, 'x'));
+    const std::string fifo = dir_.file("state_0.ss");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string what;
         bool save;
@@ -170,6 +192,10 @@ TEST_F(LayerCore, StateFileFailuresReportOneLine) {
          "[mgba] kq_mgba_load_state: VFileOpen failed for " + missing_file + "\n"},
         {"load a file that is no state", false, garbage,
          "[mgba] kq_mgba_load_state: mCoreLoadStateNamed failed for " + garbage + "\n"},
+        // Neither waits for a writer nor reads a device.
+        {"load a FIFO", false, fifo, "[mgba] kq_mgba_load_state: VFileOpen failed for " + fifo + "\n"},
+        {"load a device", false, "/dev/zero", "[mgba] kq_mgba_load_state: VFileOpen failed for /dev/zero\n"},
+        {"load a folder", false, dir_.path(), "[mgba] kq_mgba_load_state: VFileOpen failed for " + dir_.path() + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

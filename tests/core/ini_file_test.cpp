@@ -1,10 +1,12 @@
 #include "core/ini_file.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <vector>
 
 #include "test_support.h"
 
@@ -147,6 +149,43 @@ TEST(IniFile, FailedSaveLeavesTheFileAsItWas) {
     EXPECT_FALSE(saved);
     EXPECT_EQ(kqtest::read_file(dir.file("config.ini")), original);
     EXPECT_EQ(std::filesystem::directory_iterator(dir.path())->path().filename(), "config.ini");  // no leftovers
+}
+
+TEST(IniFile, SaveThroughALinkReplacesItsTarget) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("real"));
+    struct Case {
+        const char* what;
+        std::string link;
+        std::string link_text;  // as stored in the link
+        std::string target;     // the file that must get the text
+        bool target_exists;
+    };
+    const Case cases[] = {
+        {"relative link into a subfolder", dir.file("config.ini"), "real/settings.ini", dir.file("real/settings.ini"), true},
+        {"absolute link", dir.file("abs.ini"), dir.file("real/abs-target.ini"), dir.file("real/abs-target.ini"), true},
+        {"link to a file not yet there", dir.file("new.ini"), "real/new-target.ini", dir.file("real/new-target.ini"), false},
+        {"link to a link", dir.file("chain.ini"), "config.ini", dir.file("real/settings.ini"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.target_exists && !std::filesystem::exists(c.target)) kqtest::write_file(c.target, "[Old]\nk = v\n");
+        std::filesystem::create_symlink(c.link_text, c.link);
+        IniFile ini;
+        ini.set("Paths", "rom_path", c.what);
+        ASSERT_TRUE(ini.save(c.link));
+        EXPECT_TRUE(std::filesystem::is_symlink(c.link));
+        EXPECT_EQ(std::filesystem::read_symlink(c.link), c.link_text);
+        EXPECT_EQ(kqtest::read_file(c.target), std::string("[Paths]\nrom_path = ") + c.what + "\n\n");
+    }
+    // No temporary file is left in either folder.
+    std::vector<std::string> names;
+    for (const char* folder : {"", "real"})
+        for (const auto& e : std::filesystem::directory_iterator(dir.file(folder)))
+            names.push_back(std::string(folder) + "/" + e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"/abs.ini", "/chain.ini", "/config.ini", "/new.ini", "/real",
+                                               "real/abs-target.ini", "real/new-target.ini", "real/settings.ini"}));
 }
 
 TEST(IniFile, SaveIntoAMissingFolderFails) {

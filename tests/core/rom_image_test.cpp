@@ -1,6 +1,7 @@
 #include "core/rom_image.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <sys/stat.h>
 
 #include "core/sha1.h"
@@ -32,6 +33,19 @@ TEST(RomHeader, DecodesFieldsDroppingNulAndBlank) {
     EXPECT_EQ(h.device_type, 0x22);
     EXPECT_EQ(h.version, 7);
     EXPECT_EQ(format_rom_header_line(h), "ROM: AB KQE01 Rev 7");
+}
+
+TEST(RomHeader, LineShowsBytesOutsidePrintableAsciiAsQuestionMarks) {
+    auto rom = kqtest::make_rom("", "", 3);
+    const uint8_t title[12] = {'A', 0x1B, '[', '2', 'J', 0x07, 0x7F, 0xC3, 0xA9, '\n', 'Z', 0x00};
+    const uint8_t code[4] = {'K', 0x9B, 0x0D, 'E'};
+    const uint8_t maker[2] = {0x08, '~'};
+    std::copy(std::begin(title), std::end(title), rom.begin() + 0xA0);
+    std::copy(std::begin(code), std::end(code), rom.begin() + 0xAC);
+    std::copy(std::begin(maker), std::end(maker), rom.begin() + 0xB0);
+    const RomHeaderInfo h = parse_rom_header(rom.data(), rom.size());
+    EXPECT_EQ(h.title, std::string("A\x1B[2J\x07\x7F\xC3\xA9\nZ"));  // the fields keep their bytes
+    EXPECT_EQ(format_rom_header_line(h), "ROM: A?[2J?????Z K??E?~ Rev 3");
 }
 
 TEST(RomHeader, NeedsAtLeast192Bytes) {

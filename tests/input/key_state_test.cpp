@@ -1,6 +1,9 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <utility>
+
 #include "platform/gui.h"
 #include "platform/key_events.h"
 #include "platform/key_state.h"
@@ -22,6 +25,7 @@ protected:
 TEST_F(KeyState, SidedKeysShareTheGenericCode) {
     kqp::key_pressed(50, vks({16, 160}));  // Shift_L
     kqp::key_pressed(62, vks({16, 161}));  // Shift_R
+    kqp::end_key_poll();
     EXPECT_TRUE(kqp::key_down(16));
     EXPECT_TRUE(kqp::key_down(160));
     EXPECT_TRUE(kqp::key_down(161));
@@ -36,6 +40,7 @@ TEST_F(KeyState, SidedKeysShareTheGenericCode) {
 TEST_F(KeyState, ReleaseFreesTheCodesRecordedAtThePress) {
     kqp::key_pressed(52, vks({90}));
     kqp::key_pressed(52, vks({89}));  // repeat after a layout switch: replaces, does not add
+    kqp::end_key_poll();
     EXPECT_FALSE(kqp::key_down(90));
     EXPECT_TRUE(kqp::key_down(89));
     kqp::key_released(52);
@@ -49,6 +54,7 @@ TEST_F(KeyState, MouseButtonsAsVirtualKeys) {
     const std::pair<unsigned, int> cases[] = {{1, 1}, {3, 2}, {2, 4}};
     for (const auto& [button, vk] : cases) {
         kqp::pointer_button_changed(button, true);
+        kqp::end_key_poll();
         EXPECT_TRUE(kqp::key_down(vk)) << button;
         for (int other : {1, 2, 3, 4}) {
             if (other != vk) {
@@ -70,6 +76,120 @@ TEST_F(KeyState, FocusLossReleasesEverything) {
     for (int vk : {1, 17, 162, 90}) EXPECT_FALSE(kqp::key_down(vk)) << vk;
     kqp::key_released(52);  // a late release is harmless
     EXPECT_FALSE(kqp::key_down(90));
+}
+
+TEST_F(KeyState, ATapBetweenTwoPollsIsHeldForTheNextPoll) {
+    struct Device {
+        const char* what;
+        int vk;
+        void (*press)();
+        void (*release)();
+    };
+    const Device devices[] = {
+        {"key F5", 116, [] { kqp::key_pressed(71, vks({116})); }, [] { kqp::key_released(71); }},
+        {"left button", 1, [] { kqp::pointer_button_changed(1, true); }, [] { kqp::pointer_button_changed(1, false); }},
+    };
+    for (const Device& d : devices) {
+        SCOPED_TRACE(d.what);
+        d.press();
+        d.release();
+        EXPECT_TRUE(kqp::key_down(d.vk)) << "the next poll sees the tap";
+        kqp::end_key_poll();
+        EXPECT_FALSE(kqp::key_down(d.vk)) << "and only that poll";
+
+        d.press();  // held across a poll: the release acts at once
+        kqp::end_key_poll();
+        d.release();
+        EXPECT_FALSE(kqp::key_down(d.vk));
+
+        d.press();  // two taps before a poll: held for one poll
+        d.release();
+        d.press();
+        d.release();
+        EXPECT_TRUE(kqp::key_down(d.vk));
+        kqp::end_key_poll();
+        EXPECT_FALSE(kqp::key_down(d.vk));
+
+        d.press();  // a tap, then pressed again and held: still held after the poll
+        d.release();
+        d.press();
+        kqp::end_key_poll();
+        EXPECT_TRUE(kqp::key_down(d.vk));
+        d.release();
+        EXPECT_FALSE(kqp::key_down(d.vk));
+
+        d.press();  // focus loss drops a pending tap too
+        d.release();
+        kqp::release_all_keys();
+        EXPECT_FALSE(kqp::key_down(d.vk));
+    }
+}
+
+// A keymap as a table: (keycode, group) -> unshifted and shifted key values.
+struct Layout {
+    const char* name;
+    std::map<std::pair<int, int>, std::pair<guint, guint>> keys;
+    guint at(guint16 keycode, gint group, bool shifted) const {
+        const auto k = keys.find({keycode, group});
+        if (k == keys.end()) return 0;
+        return shifted ? k->second.second : k->second.first;
+    }
+};
+
+TEST(KeyLayouts, NumberRowGivesDigitsAndLettersKeepTheirPlaceOnEveryLayout) {
+    const Layout us{"us", {{{10, 0}, {GDK_KEY_1, GDK_KEY_exclam}}, {{19, 0}, {GDK_KEY_0, GDK_KEY_parenright}},
+                           {{24, 0}, {GDK_KEY_q, GDK_KEY_Q}}, {{47, 0}, {GDK_KEY_semicolon, GDK_KEY_colon}}}};
+    const Layout fr{"fr azerty",
+                    {{{10, 0}, {GDK_KEY_ampersand, GDK_KEY_1}},   {{11, 0}, {GDK_KEY_eacute, GDK_KEY_2}},
+                     {{12, 0}, {GDK_KEY_quotedbl, GDK_KEY_3}},    {{13, 0}, {GDK_KEY_apostrophe, GDK_KEY_4}},
+                     {{15, 0}, {GDK_KEY_minus, GDK_KEY_6}},       {{18, 0}, {GDK_KEY_ccedilla, GDK_KEY_9}},
+                     {{19, 0}, {GDK_KEY_agrave, GDK_KEY_0}},      {{24, 0}, {GDK_KEY_a, GDK_KEY_A}},
+                     {{38, 0}, {GDK_KEY_q, GDK_KEY_Q}},           {{47, 0}, {GDK_KEY_m, GDK_KEY_M}},
+                     {{58, 0}, {GDK_KEY_comma, GDK_KEY_question}}}};
+    const Layout de{"de qwertz", {{{10, 0}, {GDK_KEY_1, GDK_KEY_exclam}}, {{29, 0}, {GDK_KEY_z, GDK_KEY_Z}},
+                                  {{52, 0}, {GDK_KEY_y, GDK_KEY_Y}}}};
+    const Layout ru{"ru with us as second group",
+                    {{{10, 0}, {GDK_KEY_1, GDK_KEY_exclam}},
+                     {{24, 0}, {GDK_KEY_Cyrillic_shorti, GDK_KEY_Cyrillic_SHORTI}},
+                     {{24, 1}, {GDK_KEY_q, GDK_KEY_Q}}}};
+    // Another keycode set: the number row is known only by its Shift level.
+    const Layout odd{"azerty with other keycodes", {{{110, 0}, {GDK_KEY_ampersand, GDK_KEY_1}},
+                                                    {{119, 0}, {GDK_KEY_agrave, GDK_KEY_0}},
+                                                    {{113, 0}, {GDK_KEY_apostrophe, GDK_KEY_4}},
+                                                    {{124, 0}, {GDK_KEY_a, GDK_KEY_A}},
+                                                    {{147, 0}, {GDK_KEY_m, GDK_KEY_percent}}}};
+    const struct {
+        const Layout* layout;
+        int keycode;
+        int group;
+        guint event_keyval;  // what the key gave with the modifiers held at the press
+        int vk;
+    } cases[] = {
+        {&us, 10, 0, GDK_KEY_1, '1'},         {&us, 19, 0, GDK_KEY_parenright, '0'},
+        {&us, 24, 0, GDK_KEY_Q, 'Q'},         {&us, 47, 0, GDK_KEY_semicolon, 186},
+        {&fr, 10, 0, GDK_KEY_ampersand, '1'}, {&fr, 11, 0, GDK_KEY_eacute, '2'},
+        {&fr, 12, 0, GDK_KEY_quotedbl, '3'},  {&fr, 13, 0, GDK_KEY_apostrophe, '4'},
+        {&fr, 15, 0, GDK_KEY_minus, '6'},     {&fr, 18, 0, GDK_KEY_9, '9'},
+        {&fr, 19, 0, GDK_KEY_agrave, '0'},    {&fr, 24, 0, GDK_KEY_a, 'A'},
+        {&fr, 38, 0, GDK_KEY_Q, 'Q'},         {&fr, 47, 0, GDK_KEY_m, 'M'},
+        {&fr, 58, 0, GDK_KEY_comma, 188},     {&de, 10, 0, GDK_KEY_exclam, '1'},
+        {&de, 29, 0, GDK_KEY_z, 'Z'},         {&de, 52, 0, GDK_KEY_Y, 'Y'},
+        {&ru, 10, 0, GDK_KEY_1, '1'},         {&ru, 24, 0, GDK_KEY_Cyrillic_shorti, 'Q'},
+        {&odd, 110, 0, GDK_KEY_ampersand, '1'}, {&odd, 119, 0, GDK_KEY_0, '0'},
+        {&odd, 113, 0, GDK_KEY_apostrophe, '4'}, {&odd, 124, 0, GDK_KEY_a, 'A'},
+        {&odd, 147, 0, GDK_KEY_m, 'M'},  // a letter keeps its code whatever its Shift level gives
+        {&fr, 87, 0, GDK_KEY_KP_1, 97},       {&fr, 87, 0, GDK_KEY_KP_End, 35},  // keypad: NumLock decides
+    };
+    for (const auto& c : cases) {
+        const Layout& layout = *c.layout;
+        const kqp::KeyLevelLookup lookup = [&layout](guint16 keycode, gint group, bool shifted) {
+            return layout.at(keycode, group, shifted);
+        };
+        const kqp::VkCodes codes =
+            kqp::vk_codes_for_key(lookup, static_cast<guint16>(c.keycode), c.group, c.event_keyval);
+        EXPECT_EQ(codes.count, 1) << layout.name << " keycode " << c.keycode;
+        EXPECT_EQ(codes.vk[0], c.vk) << layout.name << " keycode " << c.keycode;
+    }
 }
 
 // Toolkit events as the window's handlers pass them on.
@@ -111,6 +231,7 @@ TEST_F(KeyEvents, ShiftedLetterCountsAsItsKeyAndReleaseMatchesByKeycode) {
     ASSERT_GE(z, 0);
     GdkEventKey press = key_event(GDK_KEY_PRESS, z, GDK_KEY_Z, GDK_SHIFT_MASK);
     kqp::record_key_event(&press);
+    kqp::end_key_poll();
     EXPECT_TRUE(kqp::key_down(90));
     // The release arrives without Shift: still the same key.
     GdkEventKey release = key_event(GDK_KEY_RELEASE, z, GDK_KEY_z, 0);
@@ -147,6 +268,7 @@ TEST_F(KeyEvents, ButtonEventsAndDoubleClickEvents) {
     e.type = GDK_BUTTON_PRESS;
     e.button = 3;
     kqp::record_button_event(&e);
+    kqp::end_key_poll();
     EXPECT_TRUE(kqp::key_down(2));
     e.type = GDK_2BUTTON_PRESS;  // the toolkit's extra double-click event changes nothing
     kqp::record_button_event(&e);

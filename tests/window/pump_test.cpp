@@ -4,7 +4,9 @@
 
 #include "core/ini_file.h"
 #include "fake_input_devices.h"
+#include "platform/key_state.h"
 #include "shell/main_menu.h"
+#include "shell/platform_input_devices.h"
 
 #include <string>
 
@@ -296,6 +298,40 @@ TEST_F(PumpTest, SpeedIndicatorSetsTheTitleOnlyOnAChange) {
     w->set_speed_indicator(3);  // the mode kept is 3 itself, so the title stays
     EXPECT_EQ(sets, 3);
     g_signal_handlers_disconnect_matched(top, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &sets);
+}
+
+}  // namespace
+
+namespace {
+
+// The platform's own key state behind the pump: a tap that comes and goes between two pumps.
+// Windows of other tests may take the focus (which releases every key) at any time, so each
+// tap is tried a few times.
+TEST_F(PumpTest, KeyTappedBetweenTwoPumpsActsOnce) {
+    w->input_source() = kq::Win32InputSource(std::make_unique<kq::PlatformInputDevices>());
+    kqp::VkCodes f5, x;  // X is the default B key
+    f5.vk[f5.count++] = kF5;
+    x.vk[x.count++] = 'X';
+    for (int round = 0; round < 2; ++round) {
+        bool seen = false;
+        for (int attempt = 0; attempt < 5 && !seen; ++attempt) {
+            kqp::key_pressed(71, f5);
+            kqp::key_released(71);
+            kqp::key_pressed(53, x);
+            kqp::key_released(53);
+            GbaKeys keys = 0;
+            testing::internal::CaptureStdout();
+            ASSERT_TRUE(w->pump_events(keys));
+            const std::string out = testing::internal::GetCapturedStdout();
+            seen = out == "Quick Save State requested: state_0.ss\n" && keys == 0x002 &&
+                   w->take_pending_save() == "state_0.ss";
+            keys = 0;
+            ASSERT_TRUE(w->pump_events(keys));  // released now, so the next tap is a new press
+            EXPECT_EQ(keys, 0) << round;
+            EXPECT_EQ(w->take_pending_save(), "") << round;
+        }
+        EXPECT_TRUE(seen) << round;
+    }
 }
 
 }  // namespace

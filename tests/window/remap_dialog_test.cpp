@@ -494,7 +494,7 @@ protected:
         RemapDialogHooks hooks;
         hooks.read_pad = script.reader();
         hooks.write_window_keys = [](IniFile& ini) { ini.set_int("Display", "sidebar", 0); };
-        const bool ok = run_remap_dialog(*owner, b, "config.ini", hooks);
+        const bool ok = run_remap_dialog(*owner, b, config_path(), hooks);
         EXPECT_FALSE(script.timed_out);
         // Every step ran; a last click that closes the dialog never sees itself done.
         EXPECT_GE(script.next + 1, script.steps.size());
@@ -503,7 +503,7 @@ protected:
 };
 
 TEST_F(RunRemapDialog, PressFForAThenOkSavesIt) {
-    kqtest::write_file("config.ini", "[Rewind]\nenabled = 1\n[Input]\nkey_a = 90\n");
+    kqtest::write_file(config_path(), "[Rewind]\nenabled = 1\n[Input]\nkey_a = 90\n");
     Script script;
     script.steps = {
         wait_ms(200),
@@ -516,7 +516,7 @@ TEST_F(RunRemapDialog, PressFForAThenOkSavesIt) {
     EXPECT_TRUE(run(b, script));
     EXPECT_EQ(b.keys[0].virtual_key, 70);
     IniFile ini;
-    ASSERT_TRUE(ini.load("config.ini"));
+    ASSERT_TRUE(ini.load(config_path()));
     EXPECT_EQ(ini.get("Input", "key_a", "?"), "70");
     EXPECT_EQ(ini.get("Input", "key_b", "?"), "88");
     EXPECT_EQ(ini.get("Input", "controller_index", "?"), "0");
@@ -528,7 +528,7 @@ TEST_F(RunRemapDialog, PressFForAThenOkSavesIt) {
 
 TEST_F(RunRemapDialog, CancelChangesNothing) {
     const std::string before = "[Input]\nkey_a = 81\n; a comment the dialog must not lose\n";
-    kqtest::write_file("config.ini", before);
+    kqtest::write_file(config_path(), before);
     Script script;
     script.steps = {
         wait_ms(200),
@@ -540,11 +540,11 @@ TEST_F(RunRemapDialog, CancelChangesNothing) {
     b.keys[0].virtual_key = 81;
     EXPECT_FALSE(run(b, script));
     EXPECT_EQ(b.keys[0].virtual_key, 81);
-    EXPECT_EQ(kqtest::read_file("config.ini"), before);
+    EXPECT_EQ(kqtest::read_file(config_path()), before);
 }
 
 TEST_F(RunRemapDialog, RestoreDefaultsThenOkStoresDefaultsControllerZeroAndMouseOn) {
-    kqtest::write_file("config.ini", "[Input]\nkey_a = 70\ncontroller_index = 3\nmouse_enabled = 0\npad_b = 16384\n");
+    kqtest::write_file(config_path(), "[Input]\nkey_a = 70\ncontroller_index = 3\nmouse_enabled = 0\npad_b = 16384\n");
     Script script;
     script.steps = {
         wait_ms(200),
@@ -552,12 +552,12 @@ TEST_F(RunRemapDialog, RestoreDefaultsThenOkStoresDefaultsControllerZeroAndMouse
         click_until(335, 445, [](GtkWindow*) { return false; }),
     };
     IniFile loaded;
-    ASSERT_TRUE(loaded.load("config.ini"));
+    ASSERT_TRUE(loaded.load(config_path()));
     InputBindings b;
     b.load(loaded);
     EXPECT_TRUE(run(b, script));
     IniFile ini;
-    ASSERT_TRUE(ini.load("config.ini"));
+    ASSERT_TRUE(ini.load(config_path()));
     const InputBindings defaults;
     for (int row = 0; row < 10; ++row) {
         EXPECT_EQ(ini.get_int("Input", kBindingKeyEntries[row], -1), defaults.keys[row].virtual_key) << row;
@@ -568,7 +568,7 @@ TEST_F(RunRemapDialog, RestoreDefaultsThenOkStoresDefaultsControllerZeroAndMouse
 }
 
 TEST_F(RunRemapDialog, QuitDuringTheDialogStoresNothing) {
-    kqtest::write_file("config.ini", "[Input]\nkey_a = 81\n");
+    kqtest::write_file(config_path(), "[Input]\nkey_a = 81\n");
     Script script;
     script.steps = {[](GtkWindow*) {
         kqp::post_quit();
@@ -576,7 +576,7 @@ TEST_F(RunRemapDialog, QuitDuringTheDialogStoresNothing) {
     }};
     InputBindings b;
     EXPECT_FALSE(run(b, script));
-    EXPECT_EQ(kqtest::read_file("config.ini"), "[Input]\nkey_a = 81\n");
+    EXPECT_EQ(kqtest::read_file(config_path()), "[Input]\nkey_a = 81\n");
     kqp::Event e;
     bool quit_again = false;
     while (kqp::next_event(e)) quit_again |= e.type == kqp::Event::Type::Quit;
@@ -591,36 +591,36 @@ TEST_F(RemapDialogTest, SavingKeepsOtherKeysAndNeverOverwritesAnUnreadableConfig
     b.controller_index = -1;
     {
         kq::ConsoleCapture console;
-        ASSERT_TRUE(save_bindings_to_config(b, "fresh.ini", {}));
+        ASSERT_TRUE(save_bindings_to_config(b, dir_.file("fresh.ini"), {}));
         IniFile ini;
-        ASSERT_TRUE(ini.load("fresh.ini"));
+        ASSERT_TRUE(ini.load(dir_.file("fresh.ini")));
         EXPECT_EQ(ini.get("Input", "key_select", "?"), "8");
         EXPECT_EQ(ini.get("Input", "controller_index", "?"), "-1");
     }
     {
         // Through a link: the link stays, its target gets the keys.
-        kqtest::write_file("real.ini", "[Patches]\nips_path = x.ips\n");
-        ASSERT_EQ(::symlink("real.ini", "linked.ini"), 0);
-        ASSERT_TRUE(save_bindings_to_config(b, "linked.ini", {}));
+        kqtest::write_file(dir_.file("real.ini"), "[Patches]\nips_path = x.ips\n");
+        ASSERT_EQ(::symlink("real.ini", dir_.file("linked.ini").c_str()), 0);
+        ASSERT_TRUE(save_bindings_to_config(b, dir_.file("linked.ini"), {}));
         struct stat st {};
-        ASSERT_EQ(::lstat("linked.ini", &st), 0);
+        ASSERT_EQ(::lstat(dir_.file("linked.ini").c_str(), &st), 0);
         EXPECT_TRUE(S_ISLNK(st.st_mode));
         IniFile ini;
-        ASSERT_TRUE(ini.load("real.ini"));
+        ASSERT_TRUE(ini.load(dir_.file("real.ini")));
         EXPECT_EQ(ini.get("Patches", "ips_path", "?"), "x.ips");
         EXPECT_EQ(ini.get("Input", "key_select", "?"), "8");
     }
     {
         // A config.ini that cannot be read is left as it is, with a message.
-        ASSERT_EQ(::mkfifo("fifo.ini", 0600), 0);
-        ASSERT_EQ(::mkdir("folder.ini", 0700), 0);
-        for (const char* path : {"fifo.ini", "folder.ini"}) {
+        ASSERT_EQ(::mkfifo(dir_.file("fifo.ini").c_str(), 0600), 0);
+        ASSERT_EQ(::mkdir(dir_.file("folder.ini").c_str(), 0700), 0);
+        for (const std::string& path : {dir_.file("fifo.ini"), dir_.file("folder.ini")}) {
             kq::ConsoleCapture console;
             EXPECT_FALSE(save_bindings_to_config(b, path, {})) << path;
             EXPECT_EQ(console.err(), std::string("Controls not saved: cannot read ") + path + "\n");
         }
         struct stat st {};
-        ASSERT_EQ(::stat("fifo.ini", &st), 0);
+        ASSERT_EQ(::stat(dir_.file("fifo.ini").c_str(), &st), 0);
         EXPECT_TRUE(S_ISFIFO(st.st_mode));
     }
 }

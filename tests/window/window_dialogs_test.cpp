@@ -4,6 +4,8 @@
 #include "core/console.h"
 #include "core/ini_file.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 using kqwin::click;
@@ -17,6 +19,9 @@ struct DialogScript {
     bool owned = false;  // the dialog was transient for the main window
     GtkWindow* owner = nullptr;
     bool file_set = false;
+    bool vanish = false;     // remove the chosen file just before accepting it
+    int accepts = 0;         // accept responses given
+    bool kept_open = false;  // the dialog was still there after an accept (then cancelled)
 
     static gboolean tick(gpointer data) {
         auto* s = static_cast<DialogScript*>(data);
@@ -38,6 +43,11 @@ struct DialogScript {
             return G_SOURCE_REMOVE;
         }
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+        if (s->accepts > 0) {
+            s->kept_open = true;
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+            return G_SOURCE_REMOVE;
+        }
         if (s->choose.empty()) {
             gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
             return G_SOURCE_REMOVE;
@@ -51,14 +61,17 @@ struct DialogScript {
         const bool ready = now != nullptr && s->choose == now;
         g_free(now);
         if (!ready) return G_SOURCE_CONTINUE;  // the chooser selects the file once its folder is read
+        if (s->vanish) std::filesystem::remove(s->choose);
+        ++s->accepts;
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
-        return G_SOURCE_REMOVE;
+        return G_SOURCE_CONTINUE;  // a dialog still open at the next tick is cancelled
     }
 };
 
-DialogScript run_with_dialog(Win32Window& w, int id, const std::string& choose) {
+DialogScript run_with_dialog(Win32Window& w, int id, const std::string& choose, bool vanish = false) {
     DialogScript script;
     script.choose = choose;
+    script.vanish = vanish;
     script.owner = kqp::toplevel_of(w.handle());
     const guint timer = g_timeout_add(20, DialogScript::tick, &script);
     click(w, id);
@@ -93,6 +106,29 @@ TEST_F(WindowTest, PickerCommandsSetPendingPathsOnlyWhenAFileIsChosen) {
             << id;
     }
     EXPECT_FALSE(std::filesystem::exists(config_path()));
+}
+
+TEST_F(WindowTest, OpenPickersKeepTheDialogOpenForAFileThatIsNotThere) {
+    Win32Window w(960, 640, "Tarnvale (Native Recomp)", store());
+    ASSERT_TRUE(w.running);
+    kqtest::write_file(config_path(), "[Paths]\nrom_path = good.gba\n");
+    const std::string fifo = dir_.file("pipe.gba");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        int id;
+        const char* name;
+        bool vanish;  // true: a file removed after it was chosen; false: a FIFO
+    } cases[] = {{1001, "typo.gba", true}, {3001, "typo.gba", true}, {1006, "gone.ss", true},
+                 {1031, "gone.kqr", true}, {1032, "gone.ips", true}, {1001, "pipe.gba", false}};
+    for (const auto& c : cases) {
+        const std::string path = dir_.file(c.name);
+        if (c.vanish) kqtest::write_file(path, "x");
+        const DialogScript s = run_with_dialog(w, c.id, path, c.vanish);
+        EXPECT_EQ(s.accepts, 1) << c.id << " " << c.name;
+        EXPECT_TRUE(s.kept_open) << c.id << " " << c.name;
+        EXPECT_TRUE(w.requests().rom().empty() && w.requests().load().empty() && w.requests().replay().empty()) << c.id;
+    }
+    EXPECT_EQ(kqtest::read_file(config_path()), "[Paths]\nrom_path = good.gba\n");
 }
 
 // The ROM items only ask for a switch: config.ini takes the path once the new ROM has booted.
