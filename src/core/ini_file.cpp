@@ -1,7 +1,5 @@
 #include "core/ini_file.h"
 
-#include "platform/file_io.h"
-
 #include <cctype>
 #include <climits>
 #include <sstream>
@@ -29,7 +27,11 @@ bool IniFile::load(const std::string& path) {
     std::string text;
     std::string error;
     if (!kqp::read_regular_file(path, kMaxFileSize, text, error)) return false;
+    parse(text);
+    return true;
+}
 
+void IniFile::parse(const std::string& text) {
     std::unordered_map<std::string, Section> loaded;
     std::string section = "General";
     size_t begin = 0;
@@ -48,7 +50,6 @@ bool IniFile::load(const std::string& path) {
         loaded[section][trim_ini_text(line.substr(0, eq))] = trim_ini_text(line.substr(eq + 1));
     }
     sections_ = std::move(loaded);
-    return true;
 }
 
 bool IniFile::save(const std::string& path) const {

@@ -12,6 +12,8 @@ public:
     // False when the file cannot be opened, is not a regular file or is larger than
     // kMaxFileSize; the store is then unchanged.
     bool load(const std::string& path);
+    // Replaces the store with the entries of .ini text (what load does once the file is read).
+    void parse(const std::string& text);
     // Writes the whole store through a temporary file in the same folder that replaces
     // `path` only once fully written; false (file untouched) on any failure.
     bool save(const std::string& path) const;

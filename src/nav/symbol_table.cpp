@@ -21,28 +21,6 @@ constexpr SectionId kContextSections[] = {
     {"Cutscene", NavContextId::Cutscene},
 };
 
-// The .ini text into a store, by the same line rules as IniFile::load.
-IniFile parse_ini_text(const std::string& text) {
-    IniFile ini;
-    std::string section = "General";
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = trim_ini_text(text.substr(start, end - start));
-        start = end + 1;
-        if (line.empty() || line[0] == '#' || line[0] == ';') continue;
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            section = trim_ini_text(line.substr(1, line.size() - 2));
-            continue;
-        }
-        const auto eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        ini.set(section, trim_ini_text(line.substr(0, eq)), trim_ini_text(line.substr(eq + 1)));
-    }
-    return ini;
-}
-
 char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -70,7 +48,8 @@ bool SymbolTable::load(const std::string& path, SymbolTable& table, std::string&
         error = "cannot open symbol table: " + path;
         return false;
     }
-    const IniFile ini = parse_ini_text(text);
+    IniFile ini;
+    ini.parse(text);
 
     const std::string sha1 = ini.get("Rom", "sha1", "");
     if (sha1.empty()) {
