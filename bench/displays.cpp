@@ -1,7 +1,8 @@
 // Cost per pass of the tactical displays: the frame overlays, the side panel, and the
 // front-end drawing of a 1x pass at a 960 x 640 client (overlays, Scale2x, stretch into the
 // back buffer, side panel; without the emulator, the window copy and the waits), each as a
-// share of one console frame (1 / 59.7275 s). No display needed.
+// share of one console frame (1 / 59.7275 s). These need no display; the whole front-end work
+// of a 1x pass in a real window does: xvfb-run -a build/bench/bench_displays
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,14 +11,25 @@
 #include <string>
 #include <vector>
 
+#include "app/frame_audio.h"
+#include "app/frame_overlays.h"
+#include "app/map_view.h"
+#include "app/speed_meter.h"
+#include "backend/mgba_layer.h"
+#include "backend/mgba_probe_backend.h"
+#include "backend/probe_state_update.h"
 #include "core/frame_image.h"
 #include "core/frame_status.h"
 #include "core/hud_probe.h"
+#include "platform/gui.h"
+#include "platform/process.h"
 #include "platform/surface.h"
 #include "shell/overlays.h"
 #include "shell/scalers.h"
 #include "shell/side_panel.h"
 #include "shell/view_layout.h"
+#include "shell/wave_out_audio.h"
+#include "shell/win32_window.h"
 
 namespace {
 
@@ -128,6 +140,76 @@ void BM_FrontEndPass(benchmark::State& state) {
 }
 BENCHMARK(BM_FrontEndPass)->Unit(benchmark::kMicrosecond);
 
+// Everything a 1x pass does on the demo cartridge but emulate the frame and wait: event pump and
+// input poll, map-view flag, probe state, game audio level, sound out, speed, picture copy,
+// overlays, status, and presenting with Scale2x, the side panel, the HUD and the input display
+// on, at a 960 x 640 client. The emulated frame runs with the timer paused.
+void BM_WholeFrontEndPass(benchmark::State& state) {
+    if (!kqp::gui_available()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    Win32Window window(960, 640, Win32Window::kDefaultTitle, SettingsStore("/nonexistent/kestrune-bench/config.ini"));
+    if (!window.running) {
+        state.SkipWithError("no window");
+        return;
+    }
+    window.set_video_filter(2);
+    window.set_input_display(true);
+    std::vector<uint32_t> video(size_t(240) * 160);
+    mCore* core = kq_mgba_create(KQ_BUILD_DIR "/demo/demo.gba", video.data(), 240);
+    if (core == nullptr) {
+        state.SkipWithError("no demo cartridge");
+        return;
+    }
+    kq::MgbaProbeBackend probe;
+    probe.attach(core);
+    WaveOutAudio audio;
+    FrameAudio sound;
+    SpeedMeter speed;
+    ProbeState probe_state;
+    FrameImage frame;
+    uint64_t frames = 0;
+    speed.restart(kqp::monotonic_ns(), 0);
+    for (int i = 0; i < 60; ++i) kq_mgba_run_frame(core, 0);  // past the boot, onto the map
+
+    for (auto _ : state) {
+        GbaKeys keys = 0;
+        if (!window.pump_events(keys)) break;
+        const bool map_view = compute_map_view(probe, 0x03000200, 0x03000202);  // the demo's cursor
+        update_probe_state(probe_state, probe);
+        sound.read_game_level(probe);
+        state.PauseTiming();
+        kq_mgba_run_frame(core, keys);
+        state.ResumeTiming();
+        ++frames;
+        sound.emit(core, audio, false, 0);
+        window.set_speed_indicator(0);
+        speed.update(kqp::monotonic_ns(), frames);
+        copy_core_pixels(video.data(), frame.pixels.data(), frame.pixels.size());
+        OverlayState overlays;
+        overlays.map_view = map_view;
+        overlays.show_hud = window.display().show_hud;
+        overlays.input_display = window.display().input_display;
+        overlays.keys = keys;
+        overlays.frame_counter = frames;
+        draw_frame_overlays(frame, overlays, window.input, probe, probe_state);
+        FrameStatus status;
+        status.map_view = map_view;
+        status.cursor_known = probe_state.cursor_found;
+        status.cursor_x = probe_state.cursor_x;
+        status.cursor_y = probe_state.cursor_y;
+        status.fps = speed.fps();
+        status.speed_percent = speed.speed_percent();
+        status.frames = frames;
+        status.keys = keys;
+        status.forecast = probe_state.forecast;
+        window.present_frame(&frame, &status);
+    }
+    kq_mgba_destroy(core);
+}
+BENCHMARK(BM_WholeFrontEndPass)->Unit(benchmark::kMicrosecond);
+
 class ShareReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -145,6 +227,7 @@ public:
             {"BM_SidebarLines", "side panel lines alone"},
             {"BM_SidePanel", "side panel drawn and copied"},
             {"BM_FrontEndPass", "1x pass drawing, Scale2x, 960x640"},
+            {"BM_WholeFrontEndPass", "whole 1x pass but emulation and waits"},
         };
         double overlays = 0, panel = 0;
         for (const auto& [name, ns] : results_) {

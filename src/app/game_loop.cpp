@@ -4,8 +4,10 @@
 #include <stdexcept>
 
 #include "app/emulator_session.h"
+#include "app/frame_overlays.h"
 #include "app/map_view.h"
 #include "backend/mgba_layer.h"
+#include "backend/probe_state_update.h"
 #include "core/console.h"
 #include "core/frame_image.h"
 #include "core/frame_status.h"
@@ -44,7 +46,7 @@ void GameLoop::set_up() {
     rom_id_ = sha1_hex(options_.rom.bytes.data(), options_.rom.bytes.size());
     // The replay writer and reader are created here.
     randomize_ = read_randomize_settings(config_);
-    // The probe state is emptied and the OAM log opened here.
+    // The OAM log is opened here (the probe state starts empty).
 
     kq::out_linef("Core audio sample rate: %u Hz (audio backend %s)", kq_mgba_audio_sample_rate(core()),
                   audio_->open ? "active" : "inactive");
@@ -80,7 +82,7 @@ void GameLoop::pass() {
     window_->set_speed_indicator(pass_.rewind_held ? -1 : (pass_.fast_forward ? 1 : 0));
     measure_speed();
     copy_picture();
-    // The overlays draw into the frame here.
+    draw_overlays();
     present();
     // The OAM movement log and the rewind self-test run here.
     pace();
@@ -166,7 +168,7 @@ void GameLoop::run_frames() {
 
 void GameLoop::normal_frame() {
     if (run_.previous_fast_forward) kq::out_line("Fast-forward: back to 1x");
-    // The probe state is refreshed here.
+    update_probe_state(probe_state_, session_->probe());
     audio_path_.read_game_level(session_->probe());
     perf_stamp(PerfReport::Probe);
     // Order-point capture and the recording's entry come here.
@@ -209,6 +211,18 @@ void GameLoop::measure_speed() { speed_.update(now(), run_.frame_counter); }
 void GameLoop::copy_picture() {
     copy_core_pixels(session_->video().data(), frame_->pixels.data(), frame_->pixels.size());
     perf_stamp(PerfReport::Copy);
+}
+
+void GameLoop::draw_overlays() {
+    OverlayState state;
+    state.map_view = pass_.map_view;
+    state.show_hud = window_->display().show_hud;
+    state.input_display = window_->display().input_display;
+    state.keys = pass_.keys;
+    state.frame_counter = run_.frame_counter;
+    state.recording = false;  // the replay writer's open file is read here once recording lands
+    state.playing = run_.playing;
+    draw_frame_overlays(*frame_, state, window_->input, session_->probe(), probe_state_);
     perf_stamp(PerfReport::Overlay);
 }
 
@@ -217,12 +231,20 @@ void GameLoop::present() {
     status.fast_forward = pass_.fast_forward;
     status.rewinding = pass_.rewind_held;
     status.map_view = pass_.map_view;
+    status.cursor_known = probe_state_.cursor_found;
+    status.cursor_x = probe_state_.cursor_x;
+    status.cursor_y = probe_state_.cursor_y;
+    // undo_depth, undo_capacity, rewind_depth and rewind_capacity come from the histories here.
     status.rewind_window_seconds = run_.rewind_window_seconds;
     status.fps = speed_.fps();
     status.speed_percent = speed_.speed_percent();
     status.frames = run_.frame_counter;
+    // recording comes from the replay writer here.
     status.playing = run_.playing;
+    // replay_frame and replay_total come from the replay writer and reader here.
     status.keys = pass_.keys;
+    // cheat_count comes from the cheat set here (0 while cheats are switched off).
+    status.forecast = probe_state_.forecast;
     window_->present_frame(frame_.get(), &status);
     if (run_.perf_enabled) perf_.render_stamp(now());
     pass_.vsync_waited = window_->wait_vsync();

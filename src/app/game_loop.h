@@ -9,6 +9,7 @@
 #include "app/play_jump.h"
 #include "app/speed_meter.h"
 #include "core/gba_keys.h"
+#include "core/hud_probe.h"
 #include "core/ini_file.h"
 #include "core/rom_image.h"
 #include "core/settings_store.h"
@@ -76,6 +77,7 @@ private:
     void apply_randomize_writes();
     void measure_speed();
     void copy_picture();
+    void draw_overlays();
     void present();
     void pace();
     void check_stop();
@@ -105,6 +107,7 @@ private:
     SpeedMeter speed_;
     VsyncState vsync_;
     PerfReport perf_;
+    ProbeState probe_state_;  // refreshed in every normal frame
     std::unique_ptr<kqp::WaitableTimer> timer_;
 
     // Loop variables that last the run.

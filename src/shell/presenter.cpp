@@ -21,7 +21,6 @@ void Presenter::follow_client(const kqp::Size& client, const DisplaySettings& se
 
 void Presenter::present(kqp::Window& window, const FrameImage& frame, const FrameStatus* status,
                         const DisplaySettings& settings) {
-    (void)status;  // handed to the side panel
     const kqp::Size client = window.client_size();
     const int32_t w = client.w, h = client.h;
     if (w <= 0 || h <= 0) return;
@@ -61,7 +60,7 @@ void Presenter::present(kqp::Window& window, const FrameImage& frame, const Fram
     target.stretch_nearest({game_rect_.x, game_rect_.y, game_rect_.x + game_rect_.width, game_rect_.y + game_rect_.height},
                            source, sw, sh);
 
-    // The side panel is drawn into the target here when layout.sidebar_visible is set.
+    if (layout.sidebar_visible && status != nullptr) place_side_panel(target, *status, layout);
 
     window.present(target, w, h);
 }
@@ -76,6 +75,12 @@ bool Presenter::ensure_back_buffer(int32_t width, int32_t height) {
     back_height_ = height;
     clear_needed_ = true;
     return true;
+}
+
+void Presenter::place_side_panel(kqp::Surface& target, const FrameStatus& status, const ViewLayout& layout) {
+    if (!side_panel_) return;
+    const ViewRect& r = layout.sidebar;
+    if (const kqp::Surface* panel = side_panel_(status, layout)) target.blit(r.x, r.y, r.width, r.height, *panel);
 }
 
 bool Presenter::wait_vsync(kqp::Window& window) {

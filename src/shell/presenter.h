@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,11 @@ public:
     // Waits for the compositor; true when that was a real display wait (more than 2 ms).
     static bool wait_vsync(kqp::Window& window);
 
+    // Gives the side panel's own surface brought up to the pass's status, the size of the
+    // layout's panel rectangle; null when there is none. The presenter places it there.
+    using SidePanelSource = std::function<const kqp::Surface*(const FrameStatus& status, const ViewLayout& layout)>;
+    void set_side_panel(SidePanelSource source) { side_panel_ = std::move(source); }
+
     const ViewRect& game_rect() const { return game_rect_; }
     bool sidebar_visible() const { return sidebar_visible_; }
     int32_t back_width() const { return back_width_; }
@@ -32,6 +38,7 @@ public:
 
 private:
     bool ensure_back_buffer(int32_t width, int32_t height);
+    void place_side_panel(kqp::Surface& target, const FrameStatus& status, const ViewLayout& layout);
 
     ViewRect game_rect_;
     bool sidebar_visible_ = true;
@@ -43,4 +50,5 @@ private:
     int32_t back_height_ = 0;
     bool clear_needed_ = true;
     std::vector<uint32_t> scratch_ = std::vector<uint32_t>(size_t(480) * 320, 0);
+    SidePanelSource side_panel_;
 };

@@ -151,21 +151,27 @@ void paint_sidebar_panel(kqp::Surface& panel, const FrameStatus& status) {
     paint_all(panel, build_sidebar_lines(status));
 }
 
-void render_sidebar_panel(SidePanelCache& cache, kqp::Surface& target, const FrameStatus& status,
-                          const ViewLayout& layout) {
-    const ViewRect& r = layout.sidebar;
-    if (r.width <= 0 || r.height <= 0) return;
+const kqp::Surface* update_sidebar_panel(SidePanelCache& cache, const FrameStatus& status, int32_t width,
+                                         int32_t height) {
+    if (width <= 0 || height <= 0) return nullptr;
     std::vector<SidebarLine> lines = build_sidebar_lines(status);
-    if (!cache.surface || cache.width != r.width || cache.height != r.height) {
-        cache.surface = kqp::Surface::create(r.width, r.height);
-        cache.width = cache.surface ? r.width : 0;
-        cache.height = cache.surface ? r.height : 0;
+    if (!cache.surface || cache.width != width || cache.height != height) {
+        cache.surface = kqp::Surface::create(width, height);
+        cache.width = cache.surface ? width : 0;
+        cache.height = cache.surface ? height : 0;
         cache.painted_lines.clear();
-        if (!cache.surface) return;
+        if (!cache.surface) return nullptr;
         paint_all(*cache.surface, lines);
     } else {
         repaint_changes(*cache.surface, cache.painted_lines, lines);
     }
     cache.painted_lines = std::move(lines);
-    target.blit(r.x, r.y, r.width, r.height, *cache.surface);
+    return cache.surface.get();
+}
+
+void render_sidebar_panel(SidePanelCache& cache, kqp::Surface& target, const FrameStatus& status,
+                          const ViewLayout& layout) {
+    const ViewRect& r = layout.sidebar;
+    if (const kqp::Surface* panel = update_sidebar_panel(cache, status, r.width, r.height))
+        target.blit(r.x, r.y, r.width, r.height, *panel);
 }

@@ -42,9 +42,14 @@ struct SidePanelCache {
     std::vector<SidebarLine> painted_lines;
 };
 
-// Brings the cache's surface (made or re-sized as needed) to what paint_sidebar_panel gives
-// for `status`, redrawing only the lines that changed since the last call, and copies it into
-// `target` at `layout.sidebar`. An empty sidebar rectangle draws and creates nothing; when
-// the surface cannot be made the pass leaves the target untouched and the next call tries again.
+// Brings the cache's surface (made or re-sized to width x height as needed) to what
+// paint_sidebar_panel gives for `status`, redrawing only the lines that changed since the last
+// call, and gives it. An empty size creates nothing and gives null; so does a surface that
+// cannot be made, and the next call tries again.
+const kqp::Surface* update_sidebar_panel(SidePanelCache& cache, const FrameStatus& status, int32_t width,
+                                         int32_t height);
+
+// update_sidebar_panel for the size of `layout.sidebar`, then the panel copied into `target`
+// at that rectangle; nothing is drawn when there is no panel surface.
 void render_sidebar_panel(SidePanelCache& cache, kqp::Surface& target, const FrameStatus& status,
                           const ViewLayout& layout);

@@ -24,6 +24,8 @@ Win32Window::Win32Window(int32_t client_width, int32_t client_height, const char
       input_source_(std::make_unique<kq::PlatformInputDevices>(
           [this](int32_t& x, int32_t& y) { return window_handle_ && window_handle_->cursor_client_pos(x, y); })) {
     menu_ = build_main_menu();
+    presenter_.set_side_panel(
+        [this](const FrameStatus& status, const ViewLayout& layout) { return draw_sidebar_panel(status, layout); });
 
     int error_code = 0;
     window_handle_ = kqp::Window::create(client_width, client_height, title != nullptr ? title : "", menu_, &error_code);
@@ -144,6 +146,10 @@ void Win32Window::set_recording_indicator(bool value) {
 void Win32Window::present_frame(const FrameImage* frame, const FrameStatus* status) {
     if (!running || !window_handle_ || frame == nullptr) return;
     presenter_.present(*window_handle_, *frame, status, display_);
+}
+
+const kqp::Surface* Win32Window::draw_sidebar_panel(const FrameStatus& status, const ViewLayout& layout) {
+    return update_sidebar_panel(panel_, status, layout.sidebar.width, layout.sidebar.height);
 }
 
 double Win32Window::monitor_refresh_rate() {

@@ -14,6 +14,7 @@
 #include "shell/input_source.h"
 #include "shell/loop_requests.h"
 #include "shell/presenter.h"
+#include "shell/side_panel.h"
 #include "shell/view_layout.h"
 
 class IniFile;
@@ -88,6 +89,10 @@ public:
     double monitor_refresh_rate();
     bool wait_vsync();
     const Presenter& presenter() const { return presenter_; }
+    // Brings the side panel's cached surface up to `status` at the size of layout.sidebar and
+    // gives it for the presenter to place there; null when the rectangle is empty or the
+    // surface cannot be made.
+    const kqp::Surface* draw_sidebar_panel(const FrameStatus& status, const ViewLayout& layout);
 
     // The platform window; null when creation failed.
     kqp::Window* handle() const { return window_handle_.get(); }
@@ -125,4 +130,5 @@ private:
     // Reads the platform's keys, gamepad and the pointer over this window.
     kq::Win32InputSource input_source_;
     Presenter presenter_;
+    SidePanelCache panel_;
 };

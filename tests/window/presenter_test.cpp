@@ -52,9 +52,23 @@ TEST_F(WindowTest, FrameAppearsInThePictureRectangleBesideThePanelSpace) {
         {0, 93, 0xFF0000},    {339, 318, 0xFF0000}, {340, 93, 0x00FF00}, {679, 318, 0x00FF00},
         {0, 545, 0x0000FF},   {339, 320, 0x0000FF}, {679, 545, 0xFFFFFF}, {340, 320, 0xFFFFFF},
         {340, 92, 0x000000},  {340, 546, 0x000000},  // bars above and below the picture
-        {680, 300, 0x000000}, {959, 639, 0x000000},  // panel strip, cleared to black
+        {680, 300, 0x4A90E2}, {682, 300, 0x0D1117}, {959, 639, 0x0D1117},  // the side panel
     };
     for (const Probe& p : probes) EXPECT_EQ(shot.at(p.x, p.y), p.rgb) << p.x << "," << p.y;
+}
+
+TEST_F(WindowTest, FrameWithoutStatusLeavesThePanelStripBlack) {
+    Win32Window w(960, 640, "Tarnvale (Native Recomp)", store());
+    ASSERT_TRUE(w.running);
+    ASSERT_TRUE(kqwin::wait_client_size(w, 960, 640));
+    const FrameImage frame = quadrant_frame();
+    w.present_frame(&frame, nullptr);
+    kqwin::settle(w);
+    Screenshot shot(w);
+    ASSERT_TRUE(shot.valid());
+    EXPECT_EQ(shot.at(0, 93), 0xFF0000u);
+    EXPECT_EQ(shot.at(680, 300), 0x000000u);
+    EXPECT_EQ(shot.at(959, 639), 0x000000u);
 }
 
 TEST_F(WindowTest, ResizeBelowPanelWidthHidesPanelAndRecentres) {

@@ -1,0 +1,105 @@
+// The tactical displays reach the presented picture: the loop on the demo cartridge, read back
+// from the window (needs a display: the suite runs under Xvfb).
+#include "app/game_loop.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "../../demo/demo_layout.h"
+#include "../window/window_fixture.h"
+#include "core/frame_status.h"
+#include "platform/surface.h"
+#include "shell/overlays.h"
+#include "shell/side_panel.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kDemo = KQ_BUILD_DIR "/demo/demo.gba";
+
+class LoopDisplaysTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directory(dir_.file("data"));
+        fs::copy_file(kDemo, dir_.file("demo.gba"));
+        // A 960 x 640 client, the frame stretched without smoothing, HUD and input display on.
+        kqtest::write_file(dir_.file("config.ini"),
+                           "[Display]\ninternal_resolution = 1\nvideo_filter = 0\nshow_hud = 1\nsidebar = 1\n"
+                           "[Replay]\ninput_display = 1\n");
+        LoopOptions options;
+        options.rom_path = dir_.file("demo.gba");
+        options.rom = load_rom_image(options.rom_path);
+        loop_ = std::make_unique<GameLoop>(std::move(options), SettingsStore(dir_.file("config.ini")));
+        loop_->set_up();
+        ASSERT_TRUE(loop_->window().running);
+        ASSERT_TRUE(kqwin::wait_client_size(loop_->window(), 960, 640));
+    }
+    void TearDown() override {
+        if (loop_) loop_->tear_down();
+    }
+    void run_to(uint64_t frames) {
+        while (loop_->frame_counter() < frames && !loop_->stopped()) loop_->pass();
+    }
+    // The screen pixel that shows frame pixel (fx, fy) of the picture rectangle.
+    static uint32_t frame_pixel(const kqwin::Screenshot& shot, const ViewRect& picture, int fx, int fy) {
+        return shot.at(picture.x + (2 * fx + 1) * picture.width / 480, picture.y + (2 * fy + 1) * picture.height / 320);
+    }
+    // Rows [top, bottom) of the panel strip at x 680 against the same rows of `expected`.
+    static int differing_pixels(const kqwin::Screenshot& shot, const kqp::Surface& expected, int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < 280; ++x) n += shot.at(680 + x, y) != (expected.pixel(x, y) & 0xFFFFFF);
+        return n;
+    }
+
+    kqtest::TempDir dir_;
+    std::unique_ptr<GameLoop> loop_;
+};
+
+TEST_F(LoopDisplaysTest, PanelAndOverlaysReachThePresentedPicture) {
+    run_to(30);
+    Win32Window& w = loop_->window();
+    const ViewRect picture = w.presenter().game_rect();
+    ASSERT_EQ(picture, (ViewRect{0, 93, 680, 453}));
+    {
+        kqwin::Screenshot shot(w);
+        ASSERT_TRUE(shot.valid());
+
+        // The panel shows the pass's status: the cursor the probe read and the frame count.
+        FrameStatus status;
+        status.cursor_known = true;
+        status.cursor_x = kqdemo::kStartCol;
+        status.cursor_y = kqdemo::kStartRow;
+        status.frames = loop_->frame_counter();
+        auto expected = kqp::Surface::create(280, 640);
+        ASSERT_NE(expected, nullptr);
+        paint_sidebar_panel(*expected, status);
+        EXPECT_EQ(differing_pixels(shot, *expected, 0, 102), 0) << "header, MODE, VIEW and CURSOR lines";
+        EXPECT_EQ(differing_pixels(shot, *expected, 218, 238), 0) << "FRAMES line";
+        EXPECT_EQ(shot.at(959, 639), kPanelBackground);
+
+        // The HUD's cursor box and the input display, drawn into the frame before it was scaled.
+        EXPECT_EQ(frame_pixel(shot, picture, 50, 2), kOverlayAccent & 0xFFFFFF);
+        EXPECT_EQ(frame_pixel(shot, picture, 90, 10), kOverlayPanelFill & 0xFFFFFF);
+        for (int box = 0; box < 10; ++box)
+            EXPECT_EQ(frame_pixel(shot, picture, 240 - 116 + 11 * box, 8), kOverlayKeyUp & 0xFFFFFF) << box;
+    }
+
+    // Switched off, each display leaves the picture; without the panel the picture takes the
+    // whole client.
+    w.set_show_hud(false);
+    w.set_input_display(false);
+    w.set_sidebar(false);
+    loop_->pass();
+    EXPECT_EQ(w.presenter().game_rect(), (ViewRect{0, 0, 960, 640}));
+    kqwin::Screenshot shot(w);
+    ASSERT_TRUE(shot.valid());
+    const ViewRect whole{0, 0, 960, 640};
+    EXPECT_NE(frame_pixel(shot, whole, 50, 2), kOverlayAccent & 0xFFFFFF);
+    EXPECT_NE(frame_pixel(shot, whole, 90, 10), kOverlayPanelFill & 0xFFFFFF);
+    EXPECT_NE(frame_pixel(shot, whole, 240 - 116, 8), kOverlayKeyUp & 0xFFFFFF);
+    EXPECT_NE(shot.at(959, 639), kPanelBackground);
+}
+
+}  // namespace
