@@ -91,7 +91,7 @@ TEST_F(GameLoopTest, SaveAndLoadRequestsRoundTripThroughStateFiles) {
     // A FIFO, device or folder fails at once instead of blocking the loop.
     ASSERT_EQ(::mkfifo(dir_.file("state_1.ss").c_str(), 0600), 0);
     fs::create_directory(dir_.file("state_2.ss"));
-    for (const std::string path : {dir_.file("state_1.ss"), dir_.file("state_2.ss"), std::string("/dev/zero")}) {
+    for (const std::string& path : {dir_.file("state_1.ss"), dir_.file("state_2.ss"), std::string("/dev/zero")}) {
         loop->window().set_pending_load(path);
         testing::internal::CaptureStderr();
         loop->pass();
