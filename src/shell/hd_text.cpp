@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "core/ini_file.h"
 #include "platform/file_io.h"
+#include "shell/scalers.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -216,4 +217,13 @@ int32_t compose_hd_text(const uint32_t* src, int32_t width, int32_t height, uint
         }
     }
     return painted;
+}
+
+bool build_hd_picture(const uint32_t* frame, int32_t width, int32_t height, const HdTextPack& pack,
+                      std::vector<uint32_t>& out) {
+    if (!pack.loaded || frame == nullptr || width <= 0 || height <= 0) return false;
+    out.resize(size_t(4) * size_t(width) * size_t(height), 0);
+    upscale_integer(frame, out.data(), width, height, 2);
+    compose_hd_text(frame, width, height, out.data(), 2 * width, 2 * height, pack);
+    return true;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 // Sharper 16x16 glyphs for the game's 8x8 text tiles, drawn over the doubled picture.
 // A pack is a tiles.ini ([Pack] entry1..entry512 = "<signature>,<file.bmp>") beside one
@@ -33,3 +34,9 @@ uint64_t hd_tile_signature(const uint32_t* pixels);
 // `dst_height` rows). Nothing is written outside dst_width x dst_height. Returns the tiles painted.
 int32_t compose_hd_text(const uint32_t* src, int32_t width, int32_t height, uint32_t* dst, int32_t dst_width,
                         int32_t dst_height, const HdTextPack& pack);
+
+// The HD picture of a frame: `out` becomes the frame doubled by pixel repetition
+// (2 x width by 2 x height) with the pack's glyphs painted over it. Leaves `out` alone and
+// returns false when the pack is not loaded or the frame is empty.
+bool build_hd_picture(const uint32_t* frame, int32_t width, int32_t height, const HdTextPack& pack,
+                      std::vector<uint32_t>& out);

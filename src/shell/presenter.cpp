@@ -5,6 +5,7 @@
 #include "platform/process.h"
 #include "platform/window.h"
 #include "shell/display_settings.h"
+#include "shell/hd_text.h"
 #include "shell/scalers.h"
 
 namespace {
@@ -47,9 +48,12 @@ void Presenter::present(kqp::Window& window, const FrameImage& frame, const Fram
     const int32_t fw = frame.width, fh = frame.height;
     const uint32_t* source = frame.pixels.data();
     int32_t sw = fw, sh = fh;
-    // The HD text path (frame doubled, glyphs painted over it) takes precedence here once
-    // the pack exists; until then the video filter decides.
-    if (settings.video_filter == 1 || settings.video_filter == 2) {
+    // HD text (frame doubled, glyphs painted over it) takes precedence over the video filter.
+    if (settings.hd_text && hd_pack_ != nullptr && build_hd_picture(source, fw, fh, *hd_pack_, scratch_)) {
+        source = scratch_.data();
+        sw = 2 * fw;
+        sh = 2 * fh;
+    } else if (settings.video_filter == 1 || settings.video_filter == 2) {
         scratch_.resize(size_t(4) * size_t(fw) * size_t(fh), 0);
         if (settings.video_filter == 1) scale_bilinear_2x(frame.pixels.data(), fw, fh, scratch_.data());
         else scale_scale2x(frame.pixels.data(), fw, fh, scratch_.data());

@@ -10,6 +10,7 @@
 struct DisplaySettings;
 struct FrameImage;
 struct FrameStatus;
+struct HdTextPack;
 namespace kqp { class Window; struct Size; }
 
 // Draws each frame off-screen (scaled by the video filter, placed by the layout) and shows it in
@@ -24,6 +25,9 @@ public:
     void follow_client(const kqp::Size& client, const DisplaySettings& settings);
     // Waits for the compositor; true when that was a real display wait (more than 2 ms).
     static bool wait_vsync(kqp::Window& window);
+    // The HD glyph pack drawn over the doubled frame while HD text is on and the pack is
+    // loaded; it must outlive the presenter's use of it. Null (the start) means none.
+    void set_hd_pack(const HdTextPack* pack) { hd_pack_ = pack; }
 
     // Gives the side panel's own surface brought up to the pass's status, the size of the
     // layout's panel rectangle; null when there is none. The presenter places it there.
@@ -51,4 +55,5 @@ private:
     bool clear_needed_ = true;
     std::vector<uint32_t> scratch_ = std::vector<uint32_t>(size_t(480) * 320, 0);
     SidePanelSource side_panel_;
+    const HdTextPack* hd_pack_ = nullptr;
 };

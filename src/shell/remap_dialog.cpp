@@ -2,17 +2,12 @@
 
 #include "core/console.h"
 #include "core/ini_file.h"
-#include "platform/file_io.h"
+#include "core/settings_store.h"
 #include "platform/process.h"
 #include "platform/window.h"
 #include "shell/input_names.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <sstream>
 
 namespace {
 
@@ -23,16 +18,6 @@ constexpr int kClientWidth = 580;
 constexpr int kClientHeight = 540;
 constexpr int kVkEscape = 27;
 constexpr int kDisabledEntry = 4;
-
-std::string ini_text(const IniFile& ini) {
-    std::ostringstream out;
-    for (const auto& [name, keys] : ini.sections()) {
-        out << '[' << name << "]\n";
-        for (const auto& [key, value] : keys) out << key << " = " << value << '\n';
-        out << '\n';
-    }
-    return out.str();
-}
 
 }  // namespace
 
@@ -185,23 +170,12 @@ bool RemapDialog::turn(const std::function<void(const kqp::Event&)>& forward) {
 
 bool save_bindings_to_config(const InputBindings& bindings, const std::string& config_path,
                              const std::function<void(IniFile&)>& write_window_keys) {
-    IniFile ini;
-    if (!ini.load(config_path)) {
-        // Rewriting a config.ini that exists but cannot be read would drop every other key.
-        struct stat st {};
-        if (::lstat(config_path.c_str(), &st) == 0 || errno != ENOENT) {
-            kq::err_linef("Controls not saved: cannot read %s", config_path.c_str());
-            return false;
-        }
-    }
-    if (write_window_keys) write_window_keys(ini);
-    bindings.save(ini);
-    std::string error;
-    if (!kqp::replace_file(config_path, ini_text(ini), error)) {
-        kq::err_linef("Controls not saved: %s: %s", config_path.c_str(), error.c_str());
-        return false;
-    }
-    return true;
+    const bool saved = SettingsStore(config_path).update([&](IniFile& ini) {
+        if (write_window_keys) write_window_keys(ini);
+        bindings.save(ini);
+    });
+    if (!saved) kq::err_linef("Controls not saved to %s", config_path.c_str());
+    return saved;
 }
 
 bool run_remap_dialog(kqp::Window& owner, InputBindings& bindings, const std::string& config_path,

@@ -100,8 +100,8 @@ private:
 bool run_remap_dialog(kqp::Window& owner, InputBindings& bindings, const std::string& config_path,
                       const RemapDialogHooks& hooks = {});
 
-// Loads `config_path` (a missing file gives an empty store), lets `write_window_keys` add
-// the owner's keys, writes the bindings and replaces the file. A file that exists but
+// Updates config.ini at `config_path` through the settings store: `write_window_keys` adds the
+// owner's keys, then the bindings are written; other keys are kept. A file that exists but
 // cannot be read is left alone. False, with a line on standard error, when nothing was saved.
 bool save_bindings_to_config(const InputBindings& bindings, const std::string& config_path,
                              const std::function<void(IniFile&)>& write_window_keys);

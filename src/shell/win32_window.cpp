@@ -26,6 +26,7 @@ Win32Window::Win32Window(int32_t client_width, int32_t client_height, const char
     menu_ = build_main_menu();
     presenter_.set_side_panel(
         [this](const FrameStatus& status, const ViewLayout& layout) { return draw_sidebar_panel(status, layout); });
+    presenter_.set_hd_pack(&hd_pack_);
 
     int error_code = 0;
     window_handle_ = kqp::Window::create(client_width, client_height, title != nullptr ? title : "", menu_, &error_code);

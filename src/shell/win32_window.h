@@ -9,6 +9,7 @@
 #include "platform/window.h"
 #include "shell/display_settings.h"
 #include "shell/function_keys.h"
+#include "shell/hd_text.h"
 #include "shell/input_bindings.h"
 #include "shell/input_frame.h"
 #include "shell/input_source.h"
@@ -113,6 +114,7 @@ private:
     void choose_rom_from_menu();
     void stage_ips_patch();
     void show_about_box();
+    void open_remap_dialog();
 
     SettingsStore settings_;
     std::vector<kqp::MenuItem> menu_;
@@ -120,7 +122,7 @@ private:
     std::string base_title_;
     DisplaySettings display_;
     bool hd_pack_tried_ = false;
-    // The HD glyph pack joins here with the pack loader.
+    HdTextPack hd_pack_;
     LoopRequests requests_;
     FunctionKeys function_keys_;
     bool prev_undo_hotkey_ = false;

@@ -8,6 +8,7 @@
 #include "platform/gui.h"
 #include "shell/file_pickers.h"
 #include "shell/main_menu.h"
+#include "shell/remap_dialog.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -102,9 +103,7 @@ void Win32Window::on_command(int id) {
         case kApplyIps: stage_ips_patch(); break;
         case kExit: kqp::post_quit(); break;
         case kConfigureControls:
-        case kControlsInfo:
-            // The control remapping dialog opens here.
-            break;
+        case kControlsInfo: open_remap_dialog(); break;
         case kShowHud:
             set_show_hud(!display_.show_hud);
             save_settings_to_config();
@@ -160,6 +159,16 @@ void Win32Window::stage_ips_patch() {
         set_pending_rom(rom);
         kq::out_line("Patch staged: " + patch + " (rebooting)");
     }
+}
+
+// Modal: the pass that ran this command (and so the game) waits here until the dialog closes.
+// OK saves the window's keys with the new [Input] entries, and the next poll reads the new bindings.
+void Win32Window::open_remap_dialog() {
+    if (!window_handle_) return;
+    RemapDialogHooks hooks;
+    hooks.write_window_keys = [this](IniFile& ini) { display_.save(ini); };
+    hooks.forward = [this](const kqp::Event& event) { dispatch_event(event); };
+    run_remap_dialog(*window_handle_, bindings_, settings_.path(), hooks);
 }
 
 void Win32Window::show_about_box() {

@@ -3,9 +3,16 @@
 #include "core/console.h"
 #include "core/ini_file.h"
 
+#include <filesystem>
+
 namespace {
 
 constexpr const char* kHdPackPath = "data/hd/tiles/tiles.ini";
+
+// The pack lives in the working folder, the one that holds config.ini.
+std::string hd_pack_path(const std::string& config_path) {
+    return (std::filesystem::path(config_path).parent_path() / kHdPackPath).string();
+}
 
 }  // namespace
 
@@ -38,10 +45,9 @@ void Win32Window::save_settings_to_config() {
 void Win32Window::set_hd_text(bool value) {
     display_.hd_text = value;
     if (value && !hd_pack_tried_) {
-        hd_pack_tried_ = true;
-        // Tried once per run; the pack loader takes over here, and until it exists no pack
-        // is ever found.
-        kq::out_line(std::string("HD text: no pack at ") + kHdPackPath + " (run kq-hd-capture to build one)");
+        hd_pack_tried_ = true;  // once per run, also when it fails
+        if (!hd_pack_.load(hd_pack_path(settings_.path())))
+            kq::out_line(std::string("HD text: no pack at ") + kHdPackPath + " (run kq-hd-capture to build one)");
     }
     refresh_menu_checks();
     repaint();

@@ -617,7 +617,8 @@ TEST_F(RemapDialogTest, SavingKeepsOtherKeysAndNeverOverwritesAnUnreadableConfig
         for (const std::string& path : {dir_.file("fifo.ini"), dir_.file("folder.ini")}) {
             kq::ConsoleCapture console;
             EXPECT_FALSE(save_bindings_to_config(b, path, {})) << path;
-            EXPECT_EQ(console.err(), std::string("Controls not saved: cannot read ") + path + "\n");
+            EXPECT_EQ(console.err(),
+                      "Settings not saved: cannot read config.ini\nControls not saved to " + path + "\n");
         }
         struct stat st {};
         ASSERT_EQ(::stat(dir_.file("fifo.ini").c_str(), &st), 0);

@@ -1,0 +1,221 @@
+// The two controls menu items open the remapping dialog inside the loop's pass; what the
+// dialog does ends up in config.ini and in the keys the next pass reads. The dialog is worked
+// from a timer inside its own loop, with clicks and key events given to its widgets directly.
+#include "window_fixture.h"
+
+#include "core/gba_keys.h"
+#include "core/ini_file.h"
+#include "fake_input_devices.h"
+#include "shell/input_bindings.h"
+#include "shell/main_menu.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kDialogTitle = "Configure Controls & Gamepad - Kestrune";
+constexpr int kVkF = 70, kVkZ = 90;
+
+GtkWindow* dialog_window() {
+    GtkWindow* found = nullptr;
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* l = tops; l != nullptr; l = l->next) {
+        GtkWindow* w = GTK_WINDOW(l->data);
+        const char* title = gtk_window_get_title(w);
+        if (title != nullptr && std::string(title) == kDialogTitle && gtk_widget_get_mapped(GTK_WIDGET(w))) found = w;
+    }
+    g_list_free(tops);
+    return found;
+}
+
+// The dialog's first push button showing `label`, or null.
+GtkWidget* button(GtkWindow* dialog, const std::string& label) {
+    GtkWidget* found = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(gtk_bin_get_child(GTK_BIN(dialog))));
+    for (GList* l = children; l != nullptr && found == nullptr; l = l->next) {
+        GtkWidget* w = GTK_WIDGET(l->data);
+        const char* text = GTK_IS_BUTTON(w) ? gtk_button_get_label(GTK_BUTTON(w)) : nullptr;
+        if (text != nullptr && label == text) found = w;
+    }
+    g_list_free(children);
+    return found;
+}
+
+// A key press as the toolkit delivers it to the dialog window.
+void press(GtkWindow* dialog, guint keyval) {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkKeymapKey* keys = nullptr;
+    gint n = 0;
+    if (!gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &n) || n == 0) return;
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(dialog))));
+    event->key.keyval = keyval;
+    event->key.hardware_keycode = guint16(keys[0].keycode);
+    event->key.group = guint8(keys[0].group);
+    event->key.time = GDK_CURRENT_TIME;
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    gtk_widget_event(GTK_WIDGET(dialog), event);
+    gdk_event_free(event);
+    g_free(keys);
+}
+
+// One step of the script: acts on the open dialog and says whether it is done.
+using Step = std::function<bool(GtkWindow*)>;
+
+Step click(const std::string& label) {
+    return [label](GtkWindow* d) {
+        GtkWidget* b = button(d, label);
+        if (b != nullptr) gtk_button_clicked(GTK_BUTTON(b));
+        return b != nullptr;
+    };
+}
+Step key(guint keyval) {
+    return [keyval](GtkWindow* d) {
+        press(d, keyval);
+        return true;
+    };
+}
+// Waits until a button shows `label`.
+Step shows(const std::string& label) {
+    return [label](GtkWindow* d) { return button(d, label) != nullptr; };
+}
+
+// Runs the steps from a timer while the dialog's loop turns; closes the dialog when time runs out.
+struct Script {
+    std::vector<Step> steps;
+    size_t next = 0;
+    bool timed_out = false;
+    bool seen_open = false;
+    gint64 deadline = 0;
+
+    static gboolean tick(gpointer data) {
+        auto* s = static_cast<Script*>(data);
+        GtkWindow* d = dialog_window();
+        if (d == nullptr) return G_SOURCE_CONTINUE;
+        s->seen_open = true;
+        if (g_get_monotonic_time() > s->deadline) {
+            s->timed_out = true;
+            gtk_window_close(d);
+        } else if (s->next < s->steps.size() && s->steps[s->next](d)) {
+            ++s->next;
+        }
+        return G_SOURCE_CONTINUE;
+    }
+};
+
+class ControlsMenuTest : public kqwin::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        w = std::make_unique<Win32Window>(960, 640, "Tarnvale (Native Recomp)", store());
+        ASSERT_TRUE(w->running);
+        w->input_source() = kq::Win32InputSource(std::make_unique<FakeInputDevices>(dev));
+    }
+    void TearDown() override {
+        w.reset();
+        WindowTest::TearDown();
+    }
+
+    // One loop pass with these keys held; returns the console keys it read.
+    GbaKeys pass(std::set<int> held = {}) {
+        dev.keys_down = std::move(held);
+        dev.now += 16;
+        GbaKeys keys = 0;
+        EXPECT_TRUE(w->pump_events(keys));
+        return keys;
+    }
+
+    // Chooses the menu item and runs the pass that handles it; the script works the dialog
+    // meanwhile. The pass comes back only once the dialog has gone.
+    void choose(int item, Script& script) {
+        GtkWidget* menu_item = kqp::menu_item_of(w->handle(), item);
+        ASSERT_NE(menu_item, nullptr);
+        script.deadline = g_get_monotonic_time() + 20 * 1000000;
+        const guint timer = g_timeout_add(20, &Script::tick, &script);
+        gtk_menu_item_activate(GTK_MENU_ITEM(menu_item));
+        pass();
+        g_source_remove(timer);
+        EXPECT_TRUE(script.seen_open);
+        EXPECT_FALSE(script.timed_out);
+        EXPECT_EQ(script.next, script.steps.size());
+        EXPECT_EQ(dialog_window(), nullptr);
+    }
+
+    FakeInputState dev;
+    std::unique_ptr<Win32Window> w;
+};
+
+TEST_F(ControlsMenuTest, DialogOutcomeReachesConfigAndTheNextPass) {
+    const std::string before = "[Rewind]\nenabled = 1\n";
+    struct Case {
+        const char* name;
+        int item;
+        std::vector<Step> steps;
+        bool saved;
+        int key_a;  // bound to A afterwards
+    };
+    const Case cases[] = {
+        {"F then OK from the Settings item", menu_id::kConfigureControls,
+         {click("Z"), shows("<Press Key...>"), key(GDK_KEY_f), shows("F"), click("OK / Save")}, true, kVkF},
+        {"F then OK from the Help item", menu_id::kControlsInfo,
+         {click("Z"), key(GDK_KEY_f), shows("F"), click("OK / Save")}, true, kVkF},
+        {"Escape during the capture, then OK", menu_id::kConfigureControls,
+         {click("Z"), shows("<Press Key...>"), key(GDK_KEY_Escape), shows("Z"), click("OK / Save")}, true, kVkZ},
+        {"F then Cancel", menu_id::kConfigureControls,
+         {click("Z"), key(GDK_KEY_f), shows("F"), click("Cancel")}, false, kVkZ},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kqtest::write_file(config_path(), before);
+        w->bindings() = InputBindings{};
+        Script script;
+        script.steps = c.steps;
+        choose(c.item, script);
+
+        EXPECT_EQ(w->bindings().keys[0].virtual_key, c.key_a);
+        if (c.saved) {
+            IniFile ini;
+            ASSERT_TRUE(ini.load(config_path()));
+            EXPECT_EQ(ini.get_int("Input", "key_a", -1), c.key_a);
+            EXPECT_EQ(ini.sections().at("Input").size(), 22u);
+            EXPECT_EQ(ini.get("Rewind", "enabled", "?"), "1");        // other keys stay
+            EXPECT_EQ(ini.get("Display", "sidebar", "?"), "1");       // the window's own keys are saved too
+            EXPECT_EQ(ini.get("Display", "aspect_ratio", "?"), "0");
+        } else {
+            EXPECT_EQ(config_text(), before);
+        }
+        // The next pass reads the bindings the dialog left.
+        EXPECT_EQ(pass({c.key_a}) & gba_key::kA, gba_key::kA);
+        const int other = c.key_a == kVkF ? kVkZ : kVkF;
+        EXPECT_EQ(pass({other}) & gba_key::kA, 0);
+    }
+}
+
+TEST_F(ControlsMenuTest, RestoreDefaultsThenOkStoresDefaultsControllerZeroAndMouseOn) {
+    kqtest::write_file(config_path(),
+                       "[Input]\nkey_a = 70\npad_b = 16384\ncontroller_index = 3\nmouse_enabled = 0\n");
+    IniFile loaded;
+    ASSERT_TRUE(loaded.load(config_path()));
+    w->load_settings(loaded);
+    ASSERT_EQ(w->bindings().keys[0].virtual_key, kVkF);
+
+    Script script;
+    script.steps = {shows("F"), click("Restore Defaults"), shows("Z"), click("OK / Save")};
+    choose(menu_id::kConfigureControls, script);
+
+    IniFile ini;
+    ASSERT_TRUE(ini.load(config_path()));
+    const InputBindings defaults;
+    for (int row = 0; row < gba_key::kCount; ++row) {
+        EXPECT_EQ(ini.get_int("Input", kBindingKeyEntries[row], -1), defaults.keys[row].virtual_key) << row;
+        EXPECT_EQ(ini.get_int("Input", kBindingPadEntries[row], -1), defaults.keys[row].pad_mask) << row;
+    }
+    EXPECT_EQ(ini.get("Input", "controller_index", "?"), "0");
+    EXPECT_EQ(ini.get("Input", "mouse_enabled", "?"), "1");
+    EXPECT_EQ(w->bindings().controller_index, 0);
+    EXPECT_TRUE(w->bindings().mouse_enabled);
+}
+
+}  // namespace
