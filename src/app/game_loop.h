@@ -65,6 +65,8 @@ public:
     mCore* core() const;
     uint64_t frame_counter() const { return run_.frame_counter; }
     uint64_t audio_frames_emitted() const { return audio_path_.frames_emitted(); }
+    const UndoStack& undo_stack() const { return undo_; }
+    const RewindHistory& rewind_history() const { return *rewind_history_; }
 
 private:
     // The steps of a pass, in pass order.
