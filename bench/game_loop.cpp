@@ -3,10 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/game_loop.h"
 #include "backend/mgba_layer.h"
+#include "core/console.h"
 #include "platform/process.h"
 #include "shell/win32_window.h"
 
@@ -31,6 +38,71 @@ double raw_emulation_fps(const char* rom) {
     const double fps = frames / seconds_since(t0);
     kq_mgba_destroy(core);
     return fps;
+}
+
+// Average work of a normal pass (pass start to presentation) and of its rewind phase, read from
+// the loop's own performance report (KQ_PERF=1) over `reports` reports of 120 passes.
+struct PassWork {
+    double work_ms = 0;
+    double rewind_ms = 0;
+};
+
+PassWork pass_work(const char* rom, const std::string& config_path, int reports) {
+    LoopOptions options;
+    options.rom_path = rom;
+    options.rom = load_rom_image(rom);
+    GameLoop loop(std::move(options), SettingsStore(config_path));
+    loop.set_up();
+    PassWork result;
+    if (!loop.window().running) return result;
+    kq::ConsoleCapture console;
+    for (int i = 0; i < 120 * reports && !loop.stopped(); ++i) loop.pass();
+    std::istringstream err(console.err());
+    std::string line;
+    int works = 0, rewinds = 0;
+    while (std::getline(err, line)) {
+        double value = 0;
+        const auto work = line.find("work avg ");
+        if (work != std::string::npos && std::sscanf(line.c_str() + work, "work avg %lf", &value) == 1) {
+            result.work_ms += value;
+            ++works;
+        }
+        if (std::sscanf(line.c_str(), "[perf]   rewind   avg %lf", &value) == 1) {
+            result.rewind_ms += value;
+            ++rewinds;
+        }
+    }
+    if (works > 0) result.work_ms /= works;
+    if (rewinds > 0) result.rewind_ms /= rewinds;
+    loop.tear_down();
+    return result;
+}
+
+// The pass with the rewind history ticking at the default interval against the pass without it.
+void rewind_share(const char* rom) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kestrune-bench-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string on = (dir / "on.ini").string(), off = (dir / "off.ini").string();
+    std::ofstream(on) << "[Rewind]\nenabled = 1\n";
+    std::ofstream(off) << "[Rewind]\nenabled = 0\n";
+    ::setenv("KQ_PERF", "1", 1);
+    PassWork with, without;
+    const int rounds = 3;
+    for (int r = 0; r < rounds; ++r) {  // interleaved, so drifts of the machine hit both
+        const PassWork a = pass_work(rom, on, 4), b = pass_work(rom, off, 4);
+        with.work_ms += a.work_ms / rounds;
+        with.rewind_ms += a.rewind_ms / rounds;
+        without.work_ms += b.work_ms / rounds;
+        without.rewind_ms += b.rewind_ms / rounds;
+    }
+    ::unsetenv("KQ_PERF");
+    fs::remove_all(dir);
+    std::printf("(d) normal pass work with the rewind history (interval 20): %.3f ms, without: %.3f ms, "
+                "ratio %.4f\n",
+                with.work_ms, without.work_ms, without.work_ms > 0 ? with.work_ms / without.work_ms : 0.0);
+    std::printf("    rewind phase with: %.4f ms, without: %.4f ms; its share of the pass with it: %.4f\n",
+                with.rewind_ms, without.rewind_ms, with.work_ms > 0 ? with.rewind_ms / with.work_ms : 0.0);
 }
 
 }  // namespace
@@ -90,5 +162,6 @@ int main(int argc, char** argv) {
                     vsync ? "on" : "off", periods.size(), mean, mean / 16.742706, p99);
         loop.tear_down();
     }
+    rewind_share(rom);
     return 0;
 }

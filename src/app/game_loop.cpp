@@ -5,7 +5,9 @@
 
 #include "app/emulator_session.h"
 #include "app/frame_overlays.h"
+#include "app/history_status.h"
 #include "app/map_view.h"
+#include "app/undo_step.h"
 #include "backend/mgba_layer.h"
 #include "backend/probe_state_update.h"
 #include "core/console.h"
@@ -38,15 +40,17 @@ void GameLoop::set_up() {
     if (settings_.read(config_) == SettingsStore::Read::loaded) window_->load_settings(config_);
 
     session_ = std::make_unique<EmulatorSession>(settings_, options_.ips_path, options_.rom_path);
-    // The navigator is built here and loads the symbol table of the ROM id.
+    rom_id_ = sha1_hex(options_.rom.bytes.data(), options_.rom.bytes.size());
+    build_navigator();
 
     rewind_ = read_rewind_settings(config_);
-    // The rewind history and the undo stack are built here and bound to the session's core.
+    build_histories();
     // The cursor-move tracker and the cheat set are built here; the cheats load from config_.
-    rom_id_ = sha1_hex(options_.rom.bytes.data(), options_.rom.bytes.size());
     // The replay writer and reader are created here.
     randomize_ = read_randomize_settings(config_);
-    // The OAM log is opened here (the probe state starts empty).
+    // The probe state starts empty; the OAM log opens here.
+    if (!options_.oam_log_path.empty()) oam_log_.open(options_.oam_log_path);
+    smoke_ = RewindSmokeTest(options_.rewind_smoke);
 
     kq::out_linef("Core audio sample rate: %u Hz (audio backend %s)", kq_mgba_audio_sample_rate(core()),
                   audio_->open ? "active" : "inactive");
@@ -76,15 +80,16 @@ void GameLoop::pass() {
     serve_save_request();
     serve_load_request();
     read_speed_keys();
-    // Time travel runs here; a pass that rewinds or steps goes straight to the speed indicator.
-    // The input step follows: the next replay entry while playing, else an undo request.
-    run_frames();
+    if (!time_travel()) {
+        input_step();
+        run_frames();
+    }
     window_->set_speed_indicator(pass_.rewind_held ? -1 : (pass_.fast_forward ? 1 : 0));
     measure_speed();
     copy_picture();
     draw_overlays();
     present();
-    // The OAM movement log and the rewind self-test run here.
+    run_diagnostics();
     pace();
     check_stop();
 }
@@ -105,6 +110,7 @@ void GameLoop::switch_rom() {
         return;
     }
     settings_.update([&](IniFile& ini) { ini.set("Paths", "rom_path", path); });
+    bind_histories();
     jump(PlayJump::RomSwitch);
     run_.playing = false;
 }
@@ -120,8 +126,8 @@ bool GameLoop::pump_events() {
 
 void GameLoop::update_map_view() {
     // Without a symbol table there are no cursor addresses, so the map view never holds.
-    pass_.map_view = compute_map_view(session_->probe(), 0, 0);
-    // The navigator takes the flag here and adds its steering keys to the pass's keys.
+    pass_.map_view = compute_map_view(session_->probe(), nav_->table.cursor.x_addr, nav_->table.cursor.y_addr);
+    steer_map_cursor();
     perf_stamp(PerfReport::Probe);
 }
 
@@ -158,7 +164,7 @@ void GameLoop::serve_load_request() {
 void GameLoop::read_speed_keys() {
     pass_.rewind_held = window_->rewind_held;
     pass_.fast_forward = window_->fast_forward_held || window_->fast_forward_latch;
-    window_->take_rewind_request();
+    pass_.rewind_tap = window_->take_rewind_request();
 }
 
 void GameLoop::run_frames() {
@@ -171,12 +177,17 @@ void GameLoop::normal_frame() {
     update_probe_state(probe_state_, session_->probe());
     audio_path_.read_game_level(session_->probe());
     perf_stamp(PerfReport::Probe);
-    // Order-point capture and the recording's entry come here.
+    capture_order_point(pass_.keys, run_.previous_keys, pass_.map_view, run_.playing, undo_,
+                        run_.order_point_reported);
+    // The recording's entry comes here.
     kq_mgba_run_frame(core(), pass_.keys);
     perf_stamp(PerfReport::Emu);
-    // Cheats write, the rewind history ticks and the cursor-move tracker updates here.
+    // Cheats write here.
+    rewind_history_->tick();
     perf_stamp(PerfReport::Rewind);
+    track_cursor_moves();
     ++run_.frame_counter;
+    run_.previous_keys = pass_.keys;
     apply_randomize_writes();
     audio_path_.emit(core(), *audio_, vsync_.mode, refresh_rate_);
     perf_stamp(PerfReport::Audio);
@@ -184,16 +195,15 @@ void GameLoop::normal_frame() {
 
 void GameLoop::fast_forward_burst() {
     if (!run_.previous_fast_forward) audio_->flush();
-    const uint64_t t0 = now();
-    for (int n = 1;; ++n) {
-        // While playing, each further frame takes the next replay entry; a recording stores each.
-        kq_mgba_run_frame(core(), pass_.keys);
-        audio_path_.drop(core());
-        // The rewind history ticks here.
-        ++run_.frame_counter;
-        if (n == 128) break;
-        if (n >= 24 && now() - t0 >= 12000000ull) break;
-    }
+    GbaKeys keys = pass_.keys;
+    run_fast_forward_burst(
+        [&](int32_t) {
+            // While playing, each further frame takes the next replay entry; a recording stores each.
+            kq_mgba_run_frame(core(), keys);
+            audio_path_.drop(core());
+        },
+        now, *rewind_history_, run_.frame_counter);
+    run_.previous_keys = keys;
 }
 
 void GameLoop::apply_randomize_writes() {
@@ -234,8 +244,7 @@ void GameLoop::present() {
     status.cursor_known = probe_state_.cursor_found;
     status.cursor_x = probe_state_.cursor_x;
     status.cursor_y = probe_state_.cursor_y;
-    // undo_depth, undo_capacity, rewind_depth and rewind_capacity come from the histories here.
-    status.rewind_window_seconds = run_.rewind_window_seconds;
+    fill_history_status(status, undo_, *rewind_history_, run_.rewind_window_seconds);
     status.fps = speed_.fps();
     status.speed_percent = speed_.speed_percent();
     status.frames = run_.frame_counter;
@@ -263,7 +272,7 @@ void GameLoop::pace() {
 
 void GameLoop::check_stop() {
     run_.previous_fast_forward = pass_.fast_forward;
-    // The rewind self-test ends the run here once it has finished.
+    if (smoke_.finished(run_.frame_counter)) run_.stop = true;
     if (options_.frame_limit > 0 && run_.frame_counter >= static_cast<uint64_t>(options_.frame_limit)) run_.stop = true;
 }
 
@@ -274,12 +283,14 @@ void GameLoop::jump(PlayJump kind) {
         run_.frame_counter = 0;
         run_.randomize_applied = false;
         run_.playing = false;
+        run_.previous_keys = 0;
         speed_.restart(now(), 0);
     }
     if (r.flush_audio) audio_->flush();
-    // Each history and tracker adds its reset here as it lands:
-    //   clear_rewind_history -> RewindHistory::clear, clear_undo_stack -> UndoStack::clear,
-    //   reset_cursor_tracker -> CursorMoveTracker::reset, reset_navigator -> MapNavigator::reset.
+    if (r.reset_navigator) nav_->reset();
+    if (r.clear_rewind_history) rewind_history_->clear();
+    if (r.clear_undo_stack) undo_.clear();
+    if (r.reset_cursor_tracker) cursor_moves_.reset();
 }
 
 void GameLoop::tear_down() {

@@ -5,14 +5,20 @@
 
 #include "app/frame_audio.h"
 #include "app/loop_settings.h"
+#include "app/oam_movement_log.h"
 #include "app/pacing.h"
 #include "app/play_jump.h"
+#include "app/rewind_smoke.h"
 #include "app/speed_meter.h"
+#include "app/time_travel.h"
 #include "core/gba_keys.h"
 #include "core/hud_probe.h"
 #include "core/ini_file.h"
 #include "core/rom_image.h"
 #include "core/settings_store.h"
+#include "core/snapshot_history.h"
+#include "nav/cursor_tile.h"
+#include "nav/map_navigator.h"
 
 struct FrameImage;
 struct mCore;
@@ -60,6 +66,8 @@ public:
     mCore* core() const;
     uint64_t frame_counter() const { return run_.frame_counter; }
     uint64_t audio_frames_emitted() const { return audio_path_.frames_emitted(); }
+    const UndoStack& undo_stack() const { return undo_; }
+    const RewindHistory& rewind_history() const { return *rewind_history_; }
 
 private:
     // The steps of a pass, in pass order.
@@ -82,6 +90,19 @@ private:
     void pace();
     void check_stop();
 
+    // Histories, time travel and the diagnostics after presentation (game_loop_history.cpp).
+    void build_histories();
+    void bind_histories();
+    bool time_travel();  // true: the pass goes straight to presentation
+    void input_step();
+    void run_silent_frame();
+    void run_diagnostics();
+
+    // Map navigation (game_loop_nav.cpp).
+    void build_navigator();
+    void steer_map_cursor();
+    void track_cursor_moves();
+
     // Every jump in play time goes through here.
     void jump(PlayJump kind);
 
@@ -99,7 +120,12 @@ private:
     std::unique_ptr<WaveOutAudio> audio_;
     IniFile config_;
     std::unique_ptr<EmulatorSession> session_;
+    std::unique_ptr<MapNavigator> nav_;
     RewindSettings rewind_;
+    std::unique_ptr<RewindHistory> rewind_history_;
+    UndoStack undo_{10};
+    CursorMoveTracker cursor_moves_;
+    TimeTravel time_travel_;
     std::string rom_id_;
     RandomizeSettings randomize_;
     FrameAudio audio_path_;
@@ -108,13 +134,17 @@ private:
     VsyncState vsync_;
     PerfReport perf_;
     ProbeState probe_state_;  // refreshed in every normal frame
+    OamMovementLog oam_log_;
+    RewindSmokeTest smoke_{false};
     std::unique_ptr<kqp::WaitableTimer> timer_;
 
     // Loop variables that last the run.
     struct RunState {
         uint64_t frame_counter = 0;
         bool playing = false;
+        GbaKeys previous_keys = 0;  // keys of the last normal or burst frame
         bool randomize_applied = false;
+        bool order_point_reported = false;
         bool previous_fast_forward = false;
         uint64_t next_deadline = 0;
         bool perf_enabled = false;
@@ -127,6 +157,7 @@ private:
         GbaKeys keys = 0;
         bool map_view = false;
         bool rewind_held = false;
+        bool rewind_tap = false;  // the menu's one-step rewind
         bool fast_forward = false;
         bool vsync_waited = false;
     } pass_;

@@ -2,6 +2,7 @@
 // report, keys from the desktop and state files.
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
 
 #include "../../demo/demo_layout.h"
 #include "backend/mgba_layer.h"
@@ -130,6 +131,144 @@ TEST(GameLoopProgram, DesktopKeysMoveTheCursorAndSaveState) {
     EXPECT_EQ(kq_mgba_read16(core, kqdemo::kCursorCol), uint32_t(kqdemo::kStartCol + 2));
     EXPECT_EQ(kq_mgba_read16(core, kqdemo::kCursorRow), uint32_t(kqdemo::kStartRow + 1));
     kq_mgba_destroy(core);
+}
+
+}  // namespace
+
+namespace {
+
+// The demo played from the desktop under X: order points and Ctrl+Z, held Backspace, F9 after an
+// order, pointing, clicks, edge rest and middle drag, the held D-pad, and the OAM log.
+TEST(GameLoopProgram, DesktopHistoriesAndMouseOnTheDemoMap) {
+    if (std::system("command -v xdotool >/dev/null 2>&1 && command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool or xvfb-run missing";
+    // A on C, so that Ctrl+Z does not press A as well; the picture fills the window.
+    DemoFolder f("[Input]\nmouse_enabled = 1\nkey_a = 67\n[Display]\nsidebar = 0\n");
+    fs::create_directories(f.dir.file("data/symbols"));
+    for (const auto& entry : fs::directory_iterator(KQ_BUILD_DIR "/demo/data/symbols"))
+        fs::copy_file(entry.path(), f.dir.file("data/symbols/" + entry.path().filename().string()));
+    const std::string script = R"SH(
+        "$PROGRAM" demo.gba > out.txt 2> err.txt &
+        pid=$!
+        trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
+        # Waits until out.txt holds $1 at least $2 times (default once; at most 30 s).
+        wait_for() {
+            n=0
+            until [ "$(grep -c -- "$1" out.txt)" -ge "${2:-1}" ]; do
+                n=$((n + 1)); [ "$n" -gt 600 ] && { echo "missing: $1" >&2; exit 2; }
+                sleep 0.05
+            done
+        }
+        press() { xdotool keydown "$1"; sleep 0.12; xdotool keyup "$1"; sleep 0.2; }
+        # F5 with a slot digit held saves state_<digit>.ss.
+        save() {
+            xdotool keydown "$1"; sleep 0.05; xdotool keydown F5; sleep 0.12; xdotool keyup F5; xdotool keyup "$1"
+            wait_for "Successfully saved state to: state_$1.ss"
+        }
+        wid=$(xdotool search --sync --onlyvisible --name "Tarnvale" | head -n 1)
+        xdotool windowfocus --sync "$wid"
+        eval "$(xdotool getwindowgeometry --shell "$wid")"
+        scale=$((WIDTH / 240)); top=$((HEIGHT - 160 * scale))
+        # The pointer over console pixel ($1, $2).
+        point() { xdotool mousemove --window "$wid" $(($1 * scale + scale / 2)) $((top + $2 * scale + scale / 2)); }
+        wait_for "Core audio sample rate"
+        sleep 1
+
+        press c; wait_for "Undo: order point captured (Ctrl+Z to restore)"; save 0
+        xdotool keydown ctrl keydown z; sleep 0.12; xdotool keyup z keyup ctrl
+        wait_for "Undo: restored order point (0 remaining)"; save 1
+
+        press Right; press Right; press Right; press Right; save 2
+        xdotool keydown BackSpace; sleep 2.5; xdotool keyup BackSpace
+        wait_for "Time travel: resumed play"; save 3
+
+        press c
+        xdotool keydown 0; sleep 0.05; xdotool keydown F9; sleep 0.12; xdotool keyup F9 keyup 0
+        wait_for "Successfully loaded state from: state_0.ss"
+        xdotool keydown ctrl keydown z; sleep 0.12; xdotool keyup z keyup ctrl
+        wait_for "Undo: no order points captured yet"
+
+        # From (5, 3): five tiles right and three down is (10, 6).
+        press Up; press Up
+        point 120 60; sleep 0.1; point 168 104; sleep 2; save 4
+        # The unit at (8, 6): left click orders, right click takes back.
+        point 136 104; sleep 1.5
+        xdotool mousedown 1; sleep 0.12; xdotool mouseup 1; sleep 0.5; save 5
+        xdotool mousedown 3; sleep 0.12; xdotool mouseup 3; sleep 0.5; save 6
+        # Resting at the right edge, then a middle drag to the left.
+        point 239 80; sleep 1; save 7
+        xdotool mousedown 2
+        for x in 236 230 224 218 212 206 200 194; do point $x 80; sleep 0.05; done
+        xdotool mouseup 2; save 8
+        # A held D-pad direction wins over the pointer (armed at the right).
+        point 200 60; sleep 0.1; point 210 60
+        xdotool keydown Left; sleep 1; xdotool keyup Left; sleep 0.3; save 9
+        kill $pid; wait $pid 2>/dev/null
+        trap - EXIT
+
+        # The OAM log with one step to the right.
+        "$PROGRAM" demo.gba --frames 240 --oam-log log.txt > out2.txt 2> err2.txt &
+        pid=$!
+        wid=$(xdotool search --sync --onlyvisible --name "Tarnvale" | head -n 1)
+        xdotool windowfocus --sync "$wid"
+        until grep -q "Core audio sample rate" out2.txt; do sleep 0.05; done
+        sleep 1.2
+        press Right
+        wait "$pid"
+    )SH";
+    kqtest::ProgramRun run;
+    run.program = "/usr/bin/xvfb-run";
+    run.args = {"-a", "-s", "-screen 0 1280x1024x24", "/bin/sh", "-c", script};
+    run.working_dir = f.dir.path();
+    run.env = {{"PROGRAM", KQ_PROGRAM_PATH}, {"SDL_AUDIODRIVER", "dummy"}};
+    run.timeout_seconds = 180;
+    const auto r = kqtest::run_program(run);
+    const std::string out = kqtest::read_file(f.dir.file("out.txt"));
+    ASSERT_EQ(r.exit_code, 0) << r.err << out << kqtest::read_file(f.dir.file("err.txt"));
+    EXPECT_NE(out.find("[nav] loaded symbol table data/symbols/"), std::string::npos) << out;
+    EXPECT_NE(out.find("Time travel: rewinding (history depth "), std::string::npos) << out;
+
+    struct Ram {
+        uint32_t col, row, orders, last_order, scroll_x;
+    };
+    auto ram = [&](int slot) {
+        std::vector<uint32_t> video(240 * 160);
+        Ram v{};
+        mCore* core = kq_mgba_create(f.dir.file("demo.gba").c_str(), video.data(), 240);
+        if (core == nullptr) return v;
+        EXPECT_TRUE(kq_mgba_load_state(core, f.dir.file("state_" + std::to_string(slot) + ".ss").c_str())) << slot;
+        v = {kq_mgba_read16(core, kqdemo::kCursorCol), kq_mgba_read16(core, kqdemo::kCursorRow),
+             kq_mgba_read16(core, kqdemo::kOrderCount), kq_mgba_read8(core, kqdemo::kLastOrder),
+             kq_mgba_read16(core, kqdemo::kScrollX)};
+        kq_mgba_destroy(core);
+        return v;
+    };
+    const uint32_t col0 = kqdemo::kStartCol, row0 = kqdemo::kStartRow;
+    EXPECT_EQ(ram(0).orders, 1u);                                  // the order was given
+    EXPECT_EQ(ram(1).orders, 0u);                                  // and Ctrl+Z took it out of RAM
+    EXPECT_EQ(ram(1).last_order, 0xFFu);
+    EXPECT_EQ(ram(2).col, col0 + 4);                               // four steps right
+    EXPECT_EQ(ram(3).col, col0);                                   // walked back by Backspace
+    EXPECT_EQ(ram(4).col, col0 + 5);                               // pointed tile reached
+    EXPECT_EQ(ram(4).row, row0 - 2 + 3);
+    EXPECT_EQ(ram(5).orders, 2u);                                  // the click ordered unit 3
+    EXPECT_EQ(ram(5).last_order, 3u);
+    EXPECT_EQ(ram(6).last_order, 0xFFu);                           // the right click took it back
+    EXPECT_GT(ram(7).scroll_x, 0u);                                // edge rest scrolled right
+    EXPECT_GT(ram(8).scroll_x, ram(7).scroll_x);                   // the drag to the left panned right
+    EXPECT_LT(ram(9).col, ram(8).col);                             // Left held beat the pointer
+
+    std::istringstream log(kqtest::read_file(f.dir.file("log.txt")));
+    std::string line;
+    ASSERT_TRUE(std::getline(log, line)) << kqtest::read_file(f.dir.file("err2.txt"));
+    EXPECT_EQ(line, "# frame keys index dx dy x y tile palette");
+    bool stepped = false;
+    while (std::getline(log, line)) {
+        long frame = 0, keys = 0, index = 0, dx = 0, dy = 0;
+        std::istringstream(line) >> frame >> keys >> index >> dx >> dy;
+        if (index == 0 && frame > 30 && dx == 16 && dy == 0) stepped = true;
+    }
+    EXPECT_TRUE(stepped) << kqtest::read_file(f.dir.file("log.txt"));
 }
 
 }  // namespace

@@ -123,4 +123,14 @@ ProgramResult run_program(const ProgramRun& run) {
     return result;
 }
 
+ScopedCwd::ScopedCwd(const std::string& dir) {
+    char buf[4096];
+    if (::getcwd(buf, sizeof buf) != nullptr) old_ = buf;
+    ok_ = !old_.empty() && ::chdir(dir.c_str()) == 0;
+}
+
+ScopedCwd::~ScopedCwd() {
+    if (ok_) (void)::chdir(old_.c_str());
+}
+
 }  // namespace kqtest

@@ -49,4 +49,18 @@ ProgramResult run_program(const ProgramRun& run);
 
 inline const char* kUnset = "\x01unset";
 
+// Runs the rest of a scope from another folder and comes back.
+class ScopedCwd {
+public:
+    explicit ScopedCwd(const std::string& dir);
+    ~ScopedCwd();
+    ScopedCwd(const ScopedCwd&) = delete;
+    ScopedCwd& operator=(const ScopedCwd&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    std::string old_;
+    bool ok_ = false;
+};
+
 }  // namespace kqtest
