@@ -14,14 +14,25 @@ namespace kqp {
 namespace {
 
 constexpr const char* kFontFamily = "Consolas, DejaVu Sans Mono, Liberation Mono, monospace";
+// Text is 15 pixels high, and its advance is held to Consolas' (1126/2048 of that height) so
+// lines measured for that face fit whichever monospaced face stands in for it.
+constexpr double kTextHeight = 15.0;
+constexpr double kTextAdvance = kTextHeight * 1126.0 / 2048.0;
 
 PangoFontDescription* font_description(bool bold) {
     static PangoFontDescription* fonts[2] = {nullptr, nullptr};
     PangoFontDescription*& font = fonts[bold ? 1 : 0];
     if (font == nullptr) {
         font = pango_font_description_from_string(kFontFamily);
-        pango_font_description_set_absolute_size(font, 15 * PANGO_SCALE);
+        pango_font_description_set_absolute_size(font, kTextHeight * PANGO_SCALE);
         pango_font_description_set_weight(font, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        PangoFontMetrics* metrics = pango_context_get_metrics(context, font, nullptr);
+        const double advance = double(pango_font_metrics_get_approximate_char_width(metrics)) / PANGO_SCALE;
+        pango_font_metrics_unref(metrics);
+        g_object_unref(context);
+        if (advance > kTextAdvance)
+            pango_font_description_set_absolute_size(font, kTextHeight * kTextAdvance / advance * PANGO_SCALE);
     }
     return font;
 }

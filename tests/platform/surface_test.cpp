@@ -130,4 +130,21 @@ TEST(Surface, TextIsOneLineAboutFifteenPixelsHighAndShortenedToItsRectangle) {
     EXPECT_GT(narrow, 0);
 }
 
+// The side panel's widest line (30 characters) fits its 266-pixel text rectangle in either
+// weight, whichever monospaced face the machine has: nothing is shortened.
+TEST(Surface, ThirtyCharacterPanelLineFitsUnshortened) {
+    const std::string line = "UNDO      0/10 orders (Ctrl+Z)";
+    for (bool bold : {false, true}) {
+        auto fitted = Surface::create(400, 30);
+        auto free = Surface::create(400, 30);
+        fitted->draw_text({14, 0, 280, 24}, line, bold, 0xFFFFFF);
+        free->draw_text({14, 0, 400, 24}, line, bold, 0xFFFFFF);
+        int l, r, t, b, count;
+        ink_extent(*free, l, r, t, b, count);
+        EXPECT_LT(r, 280) << bold;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 400; ++x) ASSERT_EQ(fitted->pixel(x, y), free->pixel(x, y)) << bold << " " << x << "," << y;
+    }
+}
+
 }  // namespace
