@@ -8,6 +8,7 @@
 #include "app/pacing.h"
 #include "app/play_jump.h"
 #include "app/speed_meter.h"
+#include "core/cheat_codes.h"
 #include "core/gba_keys.h"
 #include "core/hud_probe.h"
 #include "core/ini_file.h"
@@ -15,8 +16,10 @@
 #include "core/settings_store.h"
 
 struct FrameImage;
+struct FrameStatus;
 struct mCore;
 class EmulatorSession;
+class ReplayControl;
 class Win32Window;
 class WaveOutAudio;
 namespace kqp { class WaitableTimer; }
@@ -60,6 +63,11 @@ public:
     mCore* core() const;
     uint64_t frame_counter() const { return run_.frame_counter; }
     uint64_t audio_frames_emitted() const { return audio_path_.frames_emitted(); }
+    // A replay file is being recorded / played.
+    bool recording() const;
+    bool playing() const;
+    // Finalizes a recording still open ("Replay: saved ..."); the end of every run, errors included.
+    void finish_replay();
 
 private:
     // The steps of a pass, in pass order.
@@ -67,23 +75,33 @@ private:
     void switch_rom();
     bool pump_events();
     void update_map_view();
-    void drop_replay_requests();
+    void read_cheats_switch();
+    void serve_replay_requests();
     void serve_save_request();
     void serve_load_request();
     void read_speed_keys();
+    bool take_replay_entry();
     void run_frames();
     void normal_frame();
+    void apply_cheat_codes();
     void fast_forward_burst();
+    void replay_burst_frame(int n, GbaKeys& keys);
     void apply_randomize_writes();
     void measure_speed();
     void copy_picture();
     void draw_overlays();
     void present();
+    void fill_replay_status(FrameStatus& status) const;
     void pace();
     void check_stop();
 
     // Every jump in play time goes through here.
     void jump(PlayJump kind);
+
+    // Set-up of the cheats, the replay control and the start-up replay.
+    void load_cheat_codes();
+    void create_replay_control();
+    void start_up_replay();
 
     static uint64_t now();
     void perf_stamp(PerfReport::Phase phase) {
@@ -100,7 +118,9 @@ private:
     IniFile config_;
     std::unique_ptr<EmulatorSession> session_;
     RewindSettings rewind_;
+    CheatSet cheats_;
     std::string rom_id_;
+    std::unique_ptr<ReplayControl> replay_;
     RandomizeSettings randomize_;
     FrameAudio audio_path_;
     double refresh_rate_ = 0;
@@ -113,7 +133,7 @@ private:
     // Loop variables that last the run.
     struct RunState {
         uint64_t frame_counter = 0;
-        bool playing = false;
+        GbaKeys previous_keys = 0;  // keys of the last normal or burst frame
         bool randomize_applied = false;
         bool previous_fast_forward = false;
         uint64_t next_deadline = 0;
