@@ -296,6 +296,27 @@ TEST_F(ReplayLoopTest, StartUpReplayThatCannotPlayStartsTheGameNormally) {
     }
 }
 
+TEST_F(ReplayLoopTest, F7StopsThePlaybackAndTheLiveKeysTakeOver) {
+    const std::string rom_id = sha1_hex(load_rom_image(demo_).bytes.data(), load_rom_image(demo_).bytes.size());
+    {
+        ReplayWriter w;
+        ASSERT_TRUE(w.open(dir_.file("idle.kqr"), rom_id));
+        for (int i = 0; i < 100; ++i) w.write_frame(0);
+        ASSERT_TRUE(w.finalize());
+    }
+    auto loop = start(dir_.file("idle.kqr"));
+    hold(*loop, {}, 30);
+    kq::ConsoleCapture console;
+    hold(*loop, {vk::kF7}, 1);
+    EXPECT_EQ(console.out(), "Replay: playback stopped at frame 30/100\n");
+    EXPECT_FALSE(loop->playing());
+    tap(*loop, vk::kRight);
+    EXPECT_EQ(kq_mgba_read16(loop->core(), kqdemo::kCursorCol), uint32_t(kqdemo::kStartCol + 1));
+    console.clear();
+    hold(*loop, {vk::kF7}, 1);  // nothing plays: dropped
+    EXPECT_EQ(console.out(), "");
+}
+
 // However the run ends, an open recording keeps every frame it recorded.
 TEST_F(ReplayLoopTest, OpenRecordingIsFinalizedAtEveryEnd) {
     const std::string other = dir_.file("other.gba");
