@@ -1,5 +1,6 @@
 #include "app/game_loop.h"
 
+#include <ctime>
 #include <exception>
 #include <stdexcept>
 
@@ -13,6 +14,7 @@
 #include "core/console.h"
 #include "core/frame_image.h"
 #include "core/frame_status.h"
+#include "core/replay_control.h"
 #include "core/sha1.h"
 #include "platform/process.h"
 #include "platform/waitable_timer.h"
@@ -30,6 +32,10 @@ bool GameLoop::stopped() const { return run_.stop || !window_->running; }
 
 mCore* GameLoop::core() const { return session_ ? session_->core() : nullptr; }
 
+bool GameLoop::recording() const { return replay_ && replay_->recording(); }
+
+bool GameLoop::playing() const { return replay_ && replay_->playing(); }
+
 void GameLoop::set_up() {
     frame_ = std::make_unique<FrameImage>();
     window_ = std::make_unique<Win32Window>(960, 640, Win32Window::kDefaultTitle, settings_);
@@ -45,8 +51,8 @@ void GameLoop::set_up() {
 
     rewind_ = read_rewind_settings(config_);
     build_histories();
-    // The cursor-move tracker and the cheat set are built here; the cheats load from config_.
-    // The replay writer and reader are created here.
+    load_cheat_codes();
+    create_replay_control();
     randomize_ = read_randomize_settings(config_);
     // The probe state starts empty; the OAM log opens here.
     if (!options_.oam_log_path.empty()) oam_log_.open(options_.oam_log_path);
@@ -59,7 +65,7 @@ void GameLoop::set_up() {
     const uint64_t start = now();
     run_.next_deadline = start;
     speed_.restart(start, 0);
-    // The start-up replay starts here.
+    start_up_replay();
 
     run_.perf_enabled = kqp::env_is_one("KQ_PERF");
     timer_ = kqp::WaitableTimer::create();
@@ -74,9 +80,9 @@ void GameLoop::pass() {
     begin_pass();
     if (!window_->requests().rom().empty()) switch_rom();
     if (!pump_events()) return;
-    // The cheat set takes the window's cheats flag here.
+    read_cheats_switch();
     update_map_view();
-    drop_replay_requests();
+    serve_replay_requests();
     serve_save_request();
     serve_load_request();
     read_speed_keys();
@@ -102,17 +108,18 @@ void GameLoop::begin_pass() {
 void GameLoop::switch_rom() {
     const std::string path = window_->take_pending_rom();
     kq::out_line("Switching to new ROM: " + path);
-    // An open recording is finalized here.
     try {
         session_->switch_rom(path);
     } catch (const std::exception& e) {
         kq::err_line(std::string("Switching failed: ") + e.what() + "; continuing with " + session_->rom_path());
         return;
     }
+    // The recording belongs to the old ROM; a failed switch above leaves it running with the old game.
+    replay_->finish_recording_for_rom_switch();
     settings_.update([&](IniFile& ini) { ini.set("Paths", "rom_path", path); });
     bind_histories();
     jump(PlayJump::RomSwitch);
-    run_.playing = false;
+    replay_->drop_playback();
 }
 
 bool GameLoop::pump_events() {
@@ -131,12 +138,12 @@ void GameLoop::update_map_view() {
     perf_stamp(PerfReport::Probe);
 }
 
-void GameLoop::drop_replay_requests() {
-    // Replays serve these requests here (record toggle, stop playback, play); until then they
-    // are taken so they do not pile up.
-    window_->take_record_toggle_request();
-    window_->take_stop_playback_request();
-    window_->take_pending_replay();
+void GameLoop::read_cheats_switch() { cheats_.enabled = window_->display().cheats_enabled; }
+
+void GameLoop::serve_replay_requests() {
+    if (window_->take_record_toggle_request()) replay_->toggle_record(replay_file_stem(std::time(nullptr)));
+    if (window_->take_stop_playback_request()) replay_->stop_playback();
+    if (!window_->requests().replay().empty()) replay_->play(window_->take_pending_replay());
 }
 
 void GameLoop::serve_save_request() {
@@ -149,7 +156,7 @@ void GameLoop::serve_save_request() {
 void GameLoop::serve_load_request() {
     const std::string path = window_->take_pending_load();
     if (path.empty()) return;
-    if (run_.playing) {
+    if (playing()) {
         kq::out_line("Replay: load state ignored during playback (it would desync)");
         return;
     }
@@ -167,6 +174,8 @@ void GameLoop::read_speed_keys() {
     pass_.rewind_tap = window_->take_rewind_request();
 }
 
+bool GameLoop::take_replay_entry() { return replay_->input_entry(pass_.keys); }
+
 void GameLoop::run_frames() {
     if (pass_.fast_forward) fast_forward_burst();
     else normal_frame();
@@ -177,12 +186,12 @@ void GameLoop::normal_frame() {
     update_probe_state(probe_state_, session_->probe());
     audio_path_.read_game_level(session_->probe());
     perf_stamp(PerfReport::Probe);
-    capture_order_point(pass_.keys, run_.previous_keys, pass_.map_view, run_.playing, undo_,
+    capture_order_point(pass_.keys, run_.previous_keys, pass_.map_view, playing(), undo_,
                         run_.order_point_reported);
-    // The recording's entry comes here.
+    replay_->record_frame(pass_.keys);
     kq_mgba_run_frame(core(), pass_.keys);
     perf_stamp(PerfReport::Emu);
-    // Cheats write here.
+    apply_cheat_codes();
     rewind_history_->tick();
     perf_stamp(PerfReport::Rewind);
     track_cursor_moves();
@@ -197,13 +206,26 @@ void GameLoop::fast_forward_burst() {
     if (!run_.previous_fast_forward) audio_->flush();
     GbaKeys keys = pass_.keys;
     run_fast_forward_burst(
-        [&](int32_t) {
-            // While playing, each further frame takes the next replay entry; a recording stores each.
+        [&](int32_t n) {
+            replay_burst_frame(n, keys);
             kq_mgba_run_frame(core(), keys);
             audio_path_.drop(core());
         },
         now, *rewind_history_, run_.frame_counter);
     run_.previous_keys = keys;
+}
+
+void GameLoop::replay_burst_frame(int n, GbaKeys& keys) {
+    // The first frame uses the entry the input step took for this pass.
+    if (n > 1) replay_->burst_entry(keys);
+    replay_->record_frame(keys);
+}
+
+void GameLoop::apply_cheat_codes() {
+    mCore* c = core();
+    apply_cheats(
+        cheats_, [c](uint32_t address, uint8_t value) { kq_mgba_write8(c, address, value); },
+        [c](uint32_t address, uint16_t value) { kq_mgba_write16(c, address, value); });
 }
 
 void GameLoop::apply_randomize_writes() {
@@ -230,8 +252,8 @@ void GameLoop::draw_overlays() {
     state.input_display = window_->display().input_display;
     state.keys = pass_.keys;
     state.frame_counter = run_.frame_counter;
-    state.recording = false;  // the replay writer's open file is read here once recording lands
-    state.playing = run_.playing;
+    state.recording = recording();
+    state.playing = playing();
     draw_frame_overlays(*frame_, state, window_->input, session_->probe(), probe_state_);
     perf_stamp(PerfReport::Overlay);
 }
@@ -248,17 +270,22 @@ void GameLoop::present() {
     status.fps = speed_.fps();
     status.speed_percent = speed_.speed_percent();
     status.frames = run_.frame_counter;
-    // recording comes from the replay writer here.
-    status.playing = run_.playing;
-    // replay_frame and replay_total come from the replay writer and reader here.
+    fill_replay_status(status);
     status.keys = pass_.keys;
-    // cheat_count comes from the cheat set here (0 while cheats are switched off).
     status.forecast = probe_state_.forecast;
     window_->present_frame(frame_.get(), &status);
     if (run_.perf_enabled) perf_.render_stamp(now());
     pass_.vsync_waited = window_->wait_vsync();
     update_vsync_mode(vsync_, pass_.vsync_waited, refresh_rate_);
     perf_stamp(PerfReport::Vsync);
+}
+
+void GameLoop::fill_replay_status(FrameStatus& status) const {
+    status.recording = replay_->recording();
+    status.playing = replay_->playing();
+    status.replay_frame = replay_->status_frame();
+    status.replay_total = replay_->status_total();
+    status.cheat_count = cheats_.enabled ? static_cast<int32_t>(cheats_.codes.size()) : 0;
 }
 
 void GameLoop::pace() {
@@ -281,9 +308,8 @@ void GameLoop::jump(PlayJump kind) {
     if (r.power_on) {
         kq_mgba_reset(core());
         run_.frame_counter = 0;
-        run_.randomize_applied = false;
-        run_.playing = false;
         run_.previous_keys = 0;
+        run_.randomize_applied = false;
         speed_.restart(now(), 0);
     }
     if (r.flush_audio) audio_->flush();
@@ -293,8 +319,30 @@ void GameLoop::jump(PlayJump kind) {
     if (r.reset_cursor_tracker) cursor_moves_.reset();
 }
 
+void GameLoop::load_cheat_codes() {
+    load_cheats(cheats_, config_);
+    report_armed_cheats(cheats_);
+}
+
+void GameLoop::create_replay_control() {
+    ReplayHooks hooks;
+    hooks.power_on = [this](ReplayStart start) {
+        jump(start == ReplayStart::Recording ? PlayJump::RecordStart : PlayJump::PlayStart);
+    };
+    hooks.set_recording_indicator = [this](bool on) { window_->set_recording_indicator(on); };
+    replay_ = std::make_unique<ReplayControl>(rom_id_, std::move(hooks));
+}
+
+void GameLoop::start_up_replay() {
+    if (!options_.replay_path.empty()) replay_->start_up(options_.replay_path);
+}
+
+void GameLoop::finish_replay() {
+    if (replay_) replay_->finish();
+}
+
 void GameLoop::tear_down() {
-    // An open recording is finalized here.
+    finish_replay();
     kq::out_linef("Ran %llu frames; audio samples emitted: %llu", static_cast<unsigned long long>(run_.frame_counter),
                   static_cast<unsigned long long>(audio_path_.frames_emitted()));
     session_->release();
@@ -303,16 +351,22 @@ void GameLoop::tear_down() {
 bool run_game_loop(std::string rom_path, RomImage rom, int32_t frame_limit, const std::string& oam_log_path,
                    bool rewind_smoke, const std::string& ips_path, const std::string& replay_path,
                    const SettingsStore& settings) {
+    std::unique_ptr<GameLoop> loop;
     try {
-        GameLoop loop({std::move(rom_path), std::move(rom), frame_limit, oam_log_path, rewind_smoke, ips_path,
-                       replay_path},
-                      settings);
-        loop.set_up();
-        loop.run();
-        loop.tear_down();
+        loop = std::make_unique<GameLoop>(LoopOptions{std::move(rom_path), std::move(rom), frame_limit, oam_log_path,
+                                                      rewind_smoke, ips_path, replay_path},
+                                          settings);
+        loop->set_up();
+        loop->run();
+        loop->tear_down();
         return true;
     } catch (const std::exception& e) {
         kq::err_linef("Error in run_game_loop: %s", e.what());
-        return false;
     }
+    // An open recording keeps what it recorded, so it never loads as an empty replay.
+    try {
+        if (loop) loop->finish_replay();
+    } catch (const std::exception&) {
+    }
+    return false;
 }

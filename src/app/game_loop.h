@@ -11,6 +11,7 @@
 #include "app/rewind_smoke.h"
 #include "app/speed_meter.h"
 #include "app/time_travel.h"
+#include "core/cheat_codes.h"
 #include "core/gba_keys.h"
 #include "core/hud_probe.h"
 #include "core/ini_file.h"
@@ -21,8 +22,10 @@
 #include "nav/map_navigator.h"
 
 struct FrameImage;
+struct FrameStatus;
 struct mCore;
 class EmulatorSession;
+class ReplayControl;
 class Win32Window;
 class WaveOutAudio;
 namespace kqp { class WaitableTimer; }
@@ -68,6 +71,11 @@ public:
     uint64_t audio_frames_emitted() const { return audio_path_.frames_emitted(); }
     const UndoStack& undo_stack() const { return undo_; }
     const RewindHistory& rewind_history() const { return *rewind_history_; }
+    // A replay file is being recorded / played.
+    bool recording() const;
+    bool playing() const;
+    // Finalizes a recording still open ("Replay: saved ..."); the end of every run, errors included.
+    void finish_replay();
 
 private:
     // The steps of a pass, in pass order.
@@ -75,18 +83,23 @@ private:
     void switch_rom();
     bool pump_events();
     void update_map_view();
-    void drop_replay_requests();
+    void read_cheats_switch();
+    void serve_replay_requests();
     void serve_save_request();
     void serve_load_request();
     void read_speed_keys();
+    bool take_replay_entry();
     void run_frames();
     void normal_frame();
+    void apply_cheat_codes();
     void fast_forward_burst();
+    void replay_burst_frame(int n, GbaKeys& keys);
     void apply_randomize_writes();
     void measure_speed();
     void copy_picture();
     void draw_overlays();
     void present();
+    void fill_replay_status(FrameStatus& status) const;
     void pace();
     void check_stop();
 
@@ -105,6 +118,11 @@ private:
 
     // Every jump in play time goes through here.
     void jump(PlayJump kind);
+
+    // Set-up of the cheats, the replay control and the start-up replay.
+    void load_cheat_codes();
+    void create_replay_control();
+    void start_up_replay();
 
     static uint64_t now();
     void perf_stamp(PerfReport::Phase phase) {
@@ -126,7 +144,9 @@ private:
     UndoStack undo_{10};
     CursorMoveTracker cursor_moves_;
     TimeTravel time_travel_;
+    CheatSet cheats_;
     std::string rom_id_;
+    std::unique_ptr<ReplayControl> replay_;
     RandomizeSettings randomize_;
     FrameAudio audio_path_;
     double refresh_rate_ = 0;
@@ -141,7 +161,6 @@ private:
     // Loop variables that last the run.
     struct RunState {
         uint64_t frame_counter = 0;
-        bool playing = false;
         GbaKeys previous_keys = 0;  // keys of the last normal or burst frame
         bool randomize_applied = false;
         bool order_point_reported = false;

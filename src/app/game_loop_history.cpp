@@ -26,8 +26,9 @@ bool GameLoop::time_travel() {
 }
 
 void GameLoop::input_step() {
-    // While playing, the next replay entry replaces the pass's keys here and undo requests wait.
-    if (!serve_undo_request(run_.playing, [this] { return window_->take_undo_request(); }, undo_, *rewind_history_))
+    // While playing, the next replay entry replaces the pass's keys and undo requests wait.
+    if (take_replay_entry()) return;
+    if (!serve_undo_request(playing(), [this] { return window_->take_undo_request(); }, undo_, *rewind_history_))
         return;
     jump(PlayJump::UndoRestore);
     run_silent_frame();

@@ -7,6 +7,10 @@
 ReplayControl::ReplayControl(std::string rom_id, ReplayHooks hooks)
     : rom_id_(std::move(rom_id)), hooks_(std::move(hooks)) {}
 
+void ReplayControl::power_on(ReplayStart start) {
+    if (hooks_.power_on) hooks_.power_on(start);
+}
+
 void ReplayControl::indicator(bool on) {
     if (hooks_.set_recording_indicator) hooks_.set_recording_indicator(on);
 }
@@ -37,7 +41,7 @@ bool ReplayControl::start_up(const std::string& path) {
         kq::err_line("Replay: cannot play " + path + (wrong_rom ? " (ROM sha1 mismatch)" : " (" + error + ")"));
         return false;
     }
-    if (hooks_.power_on) hooks_.power_on();
+    power_on(ReplayStart::Playback);
     kq::out_linef("Replay: playing %s (%u frames)", path.c_str(), reader_.frame_count());
     playing_ = true;
     return true;
@@ -49,7 +53,7 @@ void ReplayControl::toggle_record(const std::string& stem) {
         if (finalize_recording()) kq::out_linef("Replay: saved %u frames to %s", frames, writer_.path().c_str());
         return;
     }
-    if (hooks_.power_on) hooks_.power_on();
+    power_on(ReplayStart::Recording);
     playing_ = false;
     if (writer_.open_unique(stem, rom_id_)) {
         indicator(true);
@@ -72,7 +76,7 @@ void ReplayControl::play(const std::string& path) {
         return;
     }
     finalize_recording();
-    if (hooks_.power_on) hooks_.power_on();
+    power_on(ReplayStart::Playback);
     kq::out_linef("Replay: playing %s (%u frames, Tab fast-forwards)", path.c_str(), reader_.frame_count());
     playing_ = true;
 }

@@ -6,11 +6,14 @@
 #include "core/gba_keys.h"
 #include "core/replay_file.h"
 
+// Which of the two power-on points is reached.
+enum class ReplayStart { Recording, Playback };
+
 // What the loop does when the replay side asks for it.
 struct ReplayHooks {
     // A power-on point: reset the core, restart the fps window, flush the sound, clear both
     // histories and the cursor tracker, zero the frame counters and re-arm the one-shot writes.
-    std::function<void()> power_on;
+    std::function<void(ReplayStart start)> power_on;
     // The window's recording check mark.
     std::function<void(bool recording)> set_recording_indicator;
 };
@@ -68,6 +71,7 @@ private:
     bool load_for_play(const std::string& path, std::string& error, bool& wrong_rom);
     // Finalizes an open recording and clears the indicator; true when it was saved.
     bool finalize_recording();
+    void power_on(ReplayStart start);
     void indicator(bool on);
 
     std::string rom_id_;

@@ -9,6 +9,7 @@
 #include "../window/window_fixture.h"
 #include "core/frame_status.h"
 #include "platform/surface.h"
+#include "shell/main_menu.h"
 #include "shell/overlays.h"
 #include "shell/side_panel.h"
 #include "test_support.h"
@@ -26,7 +27,7 @@ protected:
         // A 960 x 640 client, the frame stretched without smoothing, HUD and input display on.
         kqtest::write_file(dir_.file("config.ini"),
                            "[Display]\ninternal_resolution = 1\nvideo_filter = 0\nshow_hud = 1\nsidebar = 1\n"
-                           "[Replay]\ninput_display = 1\n");
+                           "[Replay]\ninput_display = 1\n[Cheats]\nenabled = 0\ncode1 = 0x02000180:1:7\n");
         LoopOptions options;
         options.rom_path = dir_.file("demo.gba");
         options.rom = load_rom_image(options.rom_path);
@@ -100,6 +101,36 @@ TEST_F(LoopDisplaysTest, PanelAndOverlaysReachThePresentedPicture) {
     EXPECT_NE(frame_pixel(shot, whole, 90, 10), kOverlayPanelFill & 0xFFFFFF);
     EXPECT_NE(frame_pixel(shot, whole, 240 - 116, 8), kOverlayKeyUp & 0xFFFFFF);
     EXPECT_NE(shot.at(959, 639), kPanelBackground);
+}
+
+// The replay and cheat lines of the panel follow the recording and the cheats switch.
+TEST_F(LoopDisplaysTest, PanelShowsTheRecordingAndTheActiveCheats) {
+    // The recording is named relative to the working folder.
+    struct InFolder {
+        fs::path old = fs::current_path();
+        explicit InFolder(const std::string& dir) { fs::current_path(dir); }
+        ~InFolder() { fs::current_path(old); }
+    } in_folder(dir_.path());
+    Win32Window& w = loop_->window();
+    w.set_cheats_enabled(true);
+    w.on_command(menu_id::kRecordReplay);
+    run_to(20);
+    ASSERT_TRUE(loop_->recording());
+    {
+        kqwin::Screenshot shot(w);
+        ASSERT_TRUE(shot.valid());
+        FrameStatus status;
+        status.frames = loop_->frame_counter();
+        status.recording = true;
+        status.replay_frame = static_cast<uint32_t>(loop_->frame_counter());
+        status.cheat_count = 1;
+        auto expected = kqp::Surface::create(280, 640);
+        ASSERT_NE(expected, nullptr);
+        paint_sidebar_panel(*expected, status);
+        EXPECT_EQ(differing_pixels(shot, *expected, 218, 330), 0) << "FRAMES, REPLAY, INPUT and CHEATS lines";
+    }
+    loop_->tear_down();  // the recording is saved into the folder
+    loop_.reset();
 }
 
 }  // namespace

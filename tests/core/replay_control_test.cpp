@@ -16,11 +16,16 @@ const std::string kRom = "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709";
 struct Loop {
     kq::ConsoleCapture quiet;  // lines a test does not look at
     int power_ons = 0;
+    std::vector<ReplayStart> starts;
     std::vector<bool> indicator;
     ReplayControl replay;
 
     Loop()
-        : replay(kRom, ReplayHooks{[this] { ++power_ons; }, [this](bool on) { indicator.push_back(on); }}) {}
+        : replay(kRom, ReplayHooks{[this](ReplayStart s) {
+                                       ++power_ons;
+                                       starts.push_back(s);
+                                   },
+                                   [this](bool on) { indicator.push_back(on); }}) {}
 };
 
 std::string replay_file(const std::string& rom, std::vector<uint16_t> frames) {
@@ -38,7 +43,7 @@ TEST(ReplayControl, RecordToggleStartsFromPowerOnAndSaves) {
     const std::string stem = dir.file("replay_20240102_030405");
 
     loop.replay.toggle_record(stem);
-    EXPECT_EQ(loop.power_ons, 1);
+    EXPECT_EQ(loop.starts, std::vector<ReplayStart>{ReplayStart::Recording});
     EXPECT_TRUE(loop.replay.recording());
     EXPECT_EQ(loop.indicator, std::vector<bool>{true});
     EXPECT_EQ(console.out(), "Replay: recording from power-on -> " + stem + ".kqr (F6 again to finish)\n");
@@ -72,7 +77,7 @@ TEST(ReplayControl, RecordStartWithoutAFileStillResetsQuietly) {
     ASSERT_TRUE(loop.replay.playing());
     kq::ConsoleCapture console;
     loop.replay.toggle_record(dir.file("no/such/folder/replay_x"));
-    EXPECT_EQ(loop.power_ons, 2);
+    EXPECT_EQ(loop.starts, (std::vector<ReplayStart>{ReplayStart::Playback, ReplayStart::Recording}));
     EXPECT_FALSE(loop.replay.recording());
     EXPECT_FALSE(loop.replay.playing());
     EXPECT_TRUE(loop.indicator.empty());
@@ -244,7 +249,7 @@ TEST(ReplayControl, StartUpReplay) {
         kq::ConsoleCapture console;
         EXPECT_EQ(loop.replay.start_up(dir.file(c.file)), c.plays);
         EXPECT_EQ(loop.replay.playing(), c.plays);
-        EXPECT_EQ(loop.power_ons, c.plays ? 1 : 0);
+        EXPECT_EQ(loop.starts, c.plays ? std::vector<ReplayStart>{ReplayStart::Playback} : std::vector<ReplayStart>{});
         EXPECT_EQ(console.out(), c.out);
         EXPECT_EQ(console.err(), c.err);
     }
