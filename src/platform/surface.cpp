@@ -113,6 +113,17 @@ void Surface::stretch_nearest(const Rect& dst, const uint32_t* src, int sw, int 
             std::memcpy(out + x0, out - stride_ + x0, size_t(x1 - x0) * 4);
             continue;
         }
+        if (dw % sw == 0) {
+            // A whole factor: source column s fills destination columns s * f to s * f + f - 1.
+            const int f = dw / sw;
+            for (int x = x0; x < x1;) {
+                const int s = (x - dst.left) / f;
+                const int run_end = std::min(x1, dst.left + (s + 1) * f);
+                std::fill(out + x, out + run_end, in[s]);
+                x = run_end;
+            }
+            continue;
+        }
         for (int x = x0; x < x1; ++x) out[x] = in[columns[size_t(x - dst.left)]];
     }
     end_write();
