@@ -94,23 +94,22 @@ void Surface::fill(const Rect& r, uint32_t rgb) {
     end_write();
 }
 
-void Surface::stretch_nearest(const Rect& dst, const uint32_t* src, int sw, int sh) {
+void stretch_nearest(uint32_t* pixels, int stride, int width, int height, const Rect& dst, const uint32_t* src,
+                     int sw, int sh) {
     const int dw = dst.right - dst.left, dh = dst.bottom - dst.top;
-    if (src == nullptr || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
-    const int x0 = std::max(dst.left, 0), x1 = std::min(dst.right, width_);
-    const int y0 = std::max(dst.top, 0), y1 = std::min(dst.bottom, height_);
+    if (pixels == nullptr || src == nullptr || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
+    const int x0 = std::max(dst.left, 0), x1 = std::min(dst.right, width);
+    const int y0 = std::max(dst.top, 0), y1 = std::min(dst.bottom, height);
     if (x0 >= x1 || y0 >= y1) return;
     static thread_local std::vector<int> columns, rows;
     nearest_map(columns, dw, sw);
     nearest_map(rows, dh, sh);
-    begin_write();
-    uint32_t* data = pixels();
     for (int y = y0; y < y1; ++y) {
         const uint32_t* in = src + size_t(rows[size_t(y - dst.top)]) * size_t(sw);
-        uint32_t* out = data + size_t(y) * size_t(stride_);
+        uint32_t* out = pixels + size_t(y) * size_t(stride);
         // Rows that map to the same source row as the one above are plain copies.
         if (y > y0 && rows[size_t(y - dst.top)] == rows[size_t(y - 1 - dst.top)]) {
-            std::memcpy(out + x0, out - stride_ + x0, size_t(x1 - x0) * 4);
+            std::memcpy(out + x0, out - stride + x0, size_t(x1 - x0) * 4);
             continue;
         }
         if (dw % sw == 0) {
@@ -126,6 +125,11 @@ void Surface::stretch_nearest(const Rect& dst, const uint32_t* src, int sw, int 
         }
         for (int x = x0; x < x1; ++x) out[x] = in[columns[size_t(x - dst.left)]];
     }
+}
+
+void Surface::stretch_nearest(const Rect& dst, const uint32_t* src, int sw, int sh) {
+    begin_write();
+    kqp::stretch_nearest(pixels(), stride_, width_, height_, dst, src, sw, sh);
     end_write();
 }
 
