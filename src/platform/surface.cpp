@@ -46,6 +46,24 @@ void nearest_map(std::vector<int>& map, int dst_len, int src_len) {
     }
 }
 
+template <int F>
+void repeat_each(const uint32_t* in, int n, uint32_t* out) {
+    for (int s = 0; s < n; ++s)
+        for (int k = 0; k < F; ++k) out[s * F + k] = in[s];
+}
+
+// Writes each of the n source pixels f times in a row.
+void repeat_columns(const uint32_t* in, int n, int f, uint32_t* out) {
+    switch (f) {
+        case 1: std::memcpy(out, in, size_t(n) * 4); return;
+        case 2: repeat_each<2>(in, n, out); return;
+        case 3: repeat_each<3>(in, n, out); return;
+        case 4: repeat_each<4>(in, n, out); return;
+        default:
+            for (int s = 0; s < n; ++s) std::fill_n(out + size_t(s) * size_t(f), f, in[s]);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<Surface> Surface::create(int width, int height) {
@@ -114,13 +132,17 @@ void stretch_nearest(uint32_t* pixels, int stride, int width, int height, const 
         }
         if (dw % sw == 0) {
             // A whole factor: source column s fills destination columns s * f to s * f + f - 1.
+            // Runs cut by the clip are done pixel by pixel, the whole ones in one sweep.
             const int f = dw / sw;
-            for (int x = x0; x < x1;) {
-                const int s = (x - dst.left) / f;
-                const int run_end = std::min(x1, dst.left + (s + 1) * f);
-                std::fill(out + x, out + run_end, in[s]);
-                x = run_end;
+            const int s_first = (x0 - dst.left + f - 1) / f, s_end = (x1 - dst.left) / f;
+            const int inner_begin = std::min(x1, dst.left + s_first * f);
+            int x = x0;
+            for (; x < inner_begin; ++x) out[x] = in[(x - dst.left) / f];
+            if (s_first < s_end) {
+                repeat_columns(in + s_first, s_end - s_first, f, out + dst.left + s_first * f);
+                x = dst.left + s_end * f;
             }
+            for (; x < x1; ++x) out[x] = in[(x - dst.left) / f];
             continue;
         }
         for (int x = x0; x < x1; ++x) out[x] = in[columns[size_t(x - dst.left)]];
