@@ -85,10 +85,10 @@ struct Window::Impl {
     gulong clock_handler = 0;
     guint64 paints = 0;
     bool iconified = false;
-    // The last presented image, where it goes, and that image scaled to the picture's size
-    // (scaled again at the first paint after a new image).
-    std::vector<uint32_t> source;
-    int source_w = 0, source_h = 0;
+    // The last presented image and where it goes. A picture that is a whole multiple of the
+    // image is scaled by the drawing itself; any other size is scaled by whole pixels into
+    // `scaled` (again at the first paint after a new image).
+    cairo_surface_t* source = nullptr;
     Rect picture;
     cairo_surface_t* scaled = nullptr;
     bool scaled_stale = false;
@@ -106,6 +106,7 @@ struct Window::Impl {
         if (menubar != nullptr) gtk_menu_shell_deactivate(GTK_MENU_SHELL(menubar));
         if (toplevel != nullptr) gtk_widget_destroy(toplevel);
         if (scaled != nullptr) cairo_surface_destroy(scaled);
+        if (source != nullptr) cairo_surface_destroy(source);
         if (panel != nullptr) cairo_surface_destroy(panel);
     }
 
@@ -137,7 +138,7 @@ struct Window::Impl {
     // Brings `scaled` to the picture's size and content; false when it cannot be made.
     bool refresh_scaled() {
         const int w = picture.right - picture.left, h = picture.bottom - picture.top;
-        if (w <= 0 || h <= 0 || source.empty()) return false;
+        if (w <= 0 || h <= 0 || source == nullptr) return false;
         if (scaled == nullptr || cairo_image_surface_get_width(scaled) != w ||
             cairo_image_surface_get_height(scaled) != h) {
             if (scaled != nullptr) cairo_surface_destroy(scaled);
@@ -163,7 +164,10 @@ struct Window::Impl {
             cairo_surface_flush(scaled);  // waits until the display has read the last picture
             auto* pixels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(scaled));
             const int stride = cairo_image_surface_get_stride(scaled) / 4;
-            stretch_nearest(pixels, stride, w, h, {0, 0, w, h}, source.data(), source_w, source_h);
+            cairo_surface_flush(source);
+            const auto* in = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(source));
+            stretch_nearest(pixels, stride, w, h, {0, 0, w, h}, in, cairo_image_surface_get_width(source),
+                            cairo_image_surface_get_height(source));
             cairo_surface_mark_dirty(scaled);
             scaled_stale = false;
         }
@@ -184,7 +188,13 @@ struct Window::Impl {
     static gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer data) {
         auto* impl = static_cast<Impl*>(data);
         const Rect& r = impl->picture;
-        const bool picture = impl->refresh_scaled();
+        const int pw = r.right - r.left, ph = r.bottom - r.top;
+        const int sw = impl->source != nullptr ? cairo_image_surface_get_width(impl->source) : 0;
+        const int sh = impl->source != nullptr ? cairo_image_surface_get_height(impl->source) : 0;
+        // Whole factors: every picture pixel's centre lies strictly inside one image pixel, so a
+        // nearest-filtered scale picks the same pixels as the stretch.
+        const bool whole = sw > 0 && sh > 0 && pw > 0 && ph > 0 && pw % sw == 0 && ph % sh == 0;
+        const bool picture = whole || impl->refresh_scaled();
         const Rect p = impl->panel_rect();
         const bool panel = p.right > p.left;
         // Even-odd: only what lies outside both rectangles is painted black (where they might
@@ -195,8 +205,16 @@ struct Window::Impl {
         if (picture) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
         if (panel) cairo_rectangle(cr, p.left, p.top, p.right - p.left, p.bottom - p.top);
         cairo_fill(cr);
-        if (picture) {
+        if (whole) {
+            cairo_set_source_surface(cr, impl->source, 0, 0);
+            cairo_matrix_t m;
+            cairo_matrix_init_scale(&m, double(sw) / pw, double(sh) / ph);
+            cairo_matrix_translate(&m, -r.left, -r.top);
+            cairo_pattern_set_matrix(cairo_get_source(cr), &m);
+        } else if (picture) {
             cairo_set_source_surface(cr, impl->scaled, r.left, r.top);
+        }
+        if (picture) {
             cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
             cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
             cairo_fill(cr);
@@ -388,9 +406,21 @@ void Window::invalidate() { gtk_widget_queue_draw(impl_->area); }
 void Window::present_picture(const uint32_t* pixels, int sw, int sh, const Rect& picture) {
     if (pixels == nullptr || sw <= 0 || sh <= 0) return;
     Impl& p = *impl_;
-    p.source.assign(pixels, pixels + size_t(sw) * size_t(sh));
-    p.source_w = sw;
-    p.source_h = sh;
+    if (p.source == nullptr || cairo_image_surface_get_width(p.source) != sw ||
+        cairo_image_surface_get_height(p.source) != sh) {
+        if (p.source != nullptr) cairo_surface_destroy(p.source);
+        p.source = cairo_image_surface_create(CAIRO_FORMAT_RGB24, sw, sh);
+        if (cairo_surface_status(p.source) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(p.source);
+            p.source = nullptr;
+            return;
+        }
+    }
+    cairo_surface_flush(p.source);
+    unsigned char* data = cairo_image_surface_get_data(p.source);
+    const int stride = cairo_image_surface_get_stride(p.source);
+    for (int y = 0; y < sh; ++y) std::memcpy(data + size_t(y) * size_t(stride), pixels + size_t(y) * size_t(sw), size_t(sw) * 4);
+    cairo_surface_mark_dirty(p.source);
     p.picture = picture;
     p.scaled_stale = true;
     gtk_widget_queue_draw(p.area);
