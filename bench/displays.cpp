@@ -1,6 +1,6 @@
 // Cost per pass of the tactical displays: the frame overlays, the side panel, and the
-// front-end drawing of a 1x pass at a 960 x 640 client (overlays, Scale2x, stretch into the
-// back buffer, side panel; without the emulator, the window copy and the waits), each as a
+// front-end drawing of a 1x pass at a 960 x 640 client (overlays, Scale2x, the stretch into the
+// picture rectangle, side panel; without the emulator, the window's paint and the waits), each as a
 // share of one console frame (1 / 59.7275 s). These need no display; the whole front-end work
 // of a 1x pass in a real window does: xvfb-run -a build/bench/bench_displays
 #include <benchmark/benchmark.h>
@@ -108,18 +108,21 @@ void BM_SidebarLines(benchmark::State& state) {
 BENCHMARK(BM_SidebarLines)->Unit(benchmark::kMicrosecond);
 
 void BM_SidePanel(benchmark::State& state) {
-    auto target = kqp::Surface::create(960, 640);
-    const ViewLayout layout = compute_sidebar_layout(960, 640, true, 0);
+    const ViewRect panel = compute_sidebar_layout(960, 640, true, 0).sidebar;
     SidePanelCache cache;
     uint64_t frame = 100000;
-    for (auto _ : state) render_sidebar_panel(cache, *target, sample_status(++frame), layout);
+    for (auto _ : state) {
+        const kqp::Surface* s = update_sidebar_panel(cache, sample_status(++frame), panel.width, panel.height);
+        benchmark::DoNotOptimize(s);
+    }
 }
 BENCHMARK(BM_SidePanel)->Unit(benchmark::kMicrosecond);
 
 void BM_FrontEndPass(benchmark::State& state) {
-    auto target = kqp::Surface::create(960, 640);
     const ViewLayout layout = compute_sidebar_layout(960, 640, true, 0);
     const ViewRect& p = layout.picture;
+    // The picture-sized image the window stretches into when the picture is no whole multiple.
+    auto target = kqp::Surface::create(p.width, p.height);
     SidePanelCache cache;
     const ProbeState probe = sample_probe();
     std::vector<uint32_t> scratch(size_t(480) * 320);
@@ -134,8 +137,9 @@ void BM_FrontEndPass(benchmark::State& state) {
         }
         draw_overlays(f, probe, ++frame);
         scale_scale2x(f.pixels.data(), f.width, f.height, scratch.data());
-        target->stretch_nearest({p.x, p.y, p.x + p.width, p.y + p.height}, scratch.data(), 480, 320);
-        render_sidebar_panel(cache, *target, sample_status(frame), layout);
+        target->stretch_nearest({0, 0, p.width, p.height}, scratch.data(), 480, 320);
+        const ViewRect& r = layout.sidebar;
+        benchmark::DoNotOptimize(update_sidebar_panel(cache, sample_status(frame), r.width, r.height));
     }
 }
 BENCHMARK(BM_FrontEndPass)->Unit(benchmark::kMicrosecond);
@@ -225,7 +229,7 @@ public:
         const std::pair<const char*, const char*> labels[] = {
             {"BM_Overlays", "overlays (brackets, arrow, HUD, input)"},
             {"BM_SidebarLines", "side panel lines alone"},
-            {"BM_SidePanel", "side panel drawn and copied"},
+            {"BM_SidePanel", "side panel brought up to date"},
             {"BM_FrontEndPass", "1x pass drawing, Scale2x, 960x640"},
             {"BM_WholeFrontEndPass", "whole 1x pass but emulation and waits"},
         };

@@ -1,9 +1,13 @@
 // Timed runs of the emulation and the loop on the demo cartridge; prints figures and ratios.
-// Run under a display: xvfb-run -a build/bench/bench_game_loop [demo.gba]
+// Run under a display: xvfb-run -a build/bench/bench_game_loop [demo.gba] [--client=WxH]
+// (large clients need a large screen: xvfb-run -a -s "-screen 0 3900x2700x24").
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,6 +27,28 @@ namespace {
 SettingsStore bench_settings() { return SettingsStore("/nonexistent/kestrune-bench/config.ini"); }
 
 double seconds_since(uint64_t t0) { return static_cast<double>(kqp::monotonic_ns() - t0) / 1e9; }
+
+// User plus system time of the whole process (every thread) in seconds.
+double process_cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Applies the requested client size (0 x 0: keep the one from the settings) and runs passes
+// until the window has taken it.
+void settle_client(GameLoop& loop, int width, int height) {
+    Win32Window& w = loop.window();
+    if (width > 0 && height > 0) w.set_client_size(width, height);
+    for (int i = 0; i < 60 && !loop.stopped(); ++i) loop.pass();
+}
+
+LoopOptions loop_options(const char* rom) {
+    LoopOptions options;
+    options.rom_path = rom;
+    options.rom = load_rom_image(rom);
+    return options;
+}
 
 double raw_emulation_fps(const char* rom) {
     std::vector<uint32_t> video(240 * 160);
@@ -108,20 +134,31 @@ void rewind_share(const char* rom) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* rom = argc > 1 ? argv[1] : KQ_BUILD_DIR "/demo/demo.gba";
+    const char* rom = KQ_BUILD_DIR "/demo/demo.gba";
+    int client_w = 0, client_h = 0;
+    for (int i = 1; i < argc; ++i) {
+        char x = 0, tail = 0;
+        if (std::strncmp(argv[i], "--client=", 9) == 0) {
+            if (std::sscanf(argv[i] + 9, "%d%c%d%c", &client_w, &x, &client_h, &tail) != 3 || x != 'x' ||
+                client_w <= 0 || client_h <= 0) {
+                std::fprintf(stderr, "bad client size '%s' (want WxH, e.g. 960x640)\n", argv[i] + 9);
+                return 1;
+            }
+        } else {
+            rom = argv[i];
+        }
+    }
     const double raw = raw_emulation_fps(rom);
     std::printf("(a) raw emulation: %.0f frames/s (%.1fx the console)\n", raw, raw / 59.7275);
 
     {
-        LoopOptions options;
-        options.rom_path = rom;
-        options.rom = load_rom_image(rom);
-        GameLoop loop(std::move(options), bench_settings());
+        GameLoop loop(loop_options(rom), bench_settings());
         loop.set_up();
         if (!loop.window().running) {
             std::printf("no window: run under a display (xvfb-run -a)\n");
             return 1;
         }
+        settle_client(loop, client_w, client_h);
         loop.window().fast_forward_latch = true;
         const uint64_t t0 = kqp::monotonic_ns();
         const uint64_t f0 = loop.frame_counter();
@@ -136,11 +173,9 @@ int main(int argc, char** argv) {
         loop.tear_down();
     }
     for (bool vsync : {true, false}) {
-        LoopOptions options;
-        options.rom_path = rom;
-        options.rom = load_rom_image(rom);
-        GameLoop loop(std::move(options), bench_settings());
+        GameLoop loop(loop_options(rom), bench_settings());
         loop.set_up();
+        settle_client(loop, client_w, client_h);
         loop.window().set_vsync(vsync);
         std::vector<double> periods;
         uint64_t last = kqp::monotonic_ns();
@@ -163,5 +198,31 @@ int main(int argc, char** argv) {
         loop.tear_down();
     }
     rewind_share(rom);
+    // (e) The 1x run as a player sees it, nearest and bilinear (the filter after the first
+    // settings save), picture over the whole client: process CPU per pass against the
+    // emulation's own cost per frame.
+    for (int filter : {0, 1}) {
+        GameLoop loop(loop_options(rom), bench_settings());
+        loop.set_up();
+        Win32Window& w = loop.window();
+        w.set_sidebar(false);
+        w.set_video_filter(filter);
+        w.set_vsync(true);
+        settle_client(loop, client_w, client_h);
+        const kqp::Size client = w.handle()->client_size();
+        const int passes = 600;
+        const uint64_t t0 = kqp::monotonic_ns();
+        const double c0 = process_cpu_seconds();
+        int done = 0;
+        for (; done < passes && !loop.stopped(); ++done) loop.pass();
+        if (done == 0) continue;
+        const double wall = seconds_since(t0), cpu = process_cpu_seconds() - c0;
+        const double cpu_ms = 1000.0 * cpu / done, emu_ms = raw > 0 ? 1000.0 / raw : 0;
+        std::printf("(e) 1x, %s, %dx%d client, %d passes: pass %.3f ms, process CPU %.3f ms per pass = %.2f %% of one "
+                    "core, %.1fx the emulation's %.3f ms\n",
+                    filter == 0 ? "nearest " : "bilinear", client.w, client.h, done, 1000.0 * wall / done, cpu_ms,
+                    100.0 * cpu / wall, emu_ms > 0 ? cpu_ms / emu_ms : 0, emu_ms);
+        loop.tear_down();
+    }
     return 0;
 }

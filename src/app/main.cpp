@@ -1,3 +1,7 @@
 #include "app/startup.h"
+#include "platform/toolkit_env.h"
 
-int main(int argc, char** argv) { return run_main(argc, argv); }
+int main(int argc, char** argv) {
+    kqp::keep_toolkit_off_gl();
+    return run_main(argc, argv);
+}

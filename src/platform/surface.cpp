@@ -46,6 +46,24 @@ void nearest_map(std::vector<int>& map, int dst_len, int src_len) {
     }
 }
 
+template <int F>
+void repeat_each(const uint32_t* in, int n, uint32_t* out) {
+    for (int s = 0; s < n; ++s)
+        for (int k = 0; k < F; ++k) out[s * F + k] = in[s];
+}
+
+// Writes each of the n source pixels f times in a row.
+void repeat_columns(const uint32_t* in, int n, int f, uint32_t* out) {
+    switch (f) {
+        case 1: std::memcpy(out, in, size_t(n) * 4); return;
+        case 2: repeat_each<2>(in, n, out); return;
+        case 3: repeat_each<3>(in, n, out); return;
+        case 4: repeat_each<4>(in, n, out); return;
+        default:
+            for (int s = 0; s < n; ++s) std::fill_n(out + size_t(s) * size_t(f), f, in[s]);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<Surface> Surface::create(int width, int height) {
@@ -94,27 +112,46 @@ void Surface::fill(const Rect& r, uint32_t rgb) {
     end_write();
 }
 
-void Surface::stretch_nearest(const Rect& dst, const uint32_t* src, int sw, int sh) {
+void stretch_nearest(uint32_t* pixels, int stride, int width, int height, const Rect& dst, const uint32_t* src,
+                     int sw, int sh) {
     const int dw = dst.right - dst.left, dh = dst.bottom - dst.top;
-    if (src == nullptr || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
-    const int x0 = std::max(dst.left, 0), x1 = std::min(dst.right, width_);
-    const int y0 = std::max(dst.top, 0), y1 = std::min(dst.bottom, height_);
+    if (pixels == nullptr || src == nullptr || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
+    const int x0 = std::max(dst.left, 0), x1 = std::min(dst.right, width);
+    const int y0 = std::max(dst.top, 0), y1 = std::min(dst.bottom, height);
     if (x0 >= x1 || y0 >= y1) return;
     static thread_local std::vector<int> columns, rows;
     nearest_map(columns, dw, sw);
     nearest_map(rows, dh, sh);
-    begin_write();
-    uint32_t* data = pixels();
     for (int y = y0; y < y1; ++y) {
         const uint32_t* in = src + size_t(rows[size_t(y - dst.top)]) * size_t(sw);
-        uint32_t* out = data + size_t(y) * size_t(stride_);
+        uint32_t* out = pixels + size_t(y) * size_t(stride);
         // Rows that map to the same source row as the one above are plain copies.
         if (y > y0 && rows[size_t(y - dst.top)] == rows[size_t(y - 1 - dst.top)]) {
-            std::memcpy(out + x0, out - stride_ + x0, size_t(x1 - x0) * 4);
+            std::memcpy(out + x0, out - stride + x0, size_t(x1 - x0) * 4);
+            continue;
+        }
+        if (dw % sw == 0) {
+            // A whole factor: source column s fills destination columns s * f to s * f + f - 1.
+            // Runs cut by the clip are done pixel by pixel, the whole ones in one sweep.
+            const int f = dw / sw;
+            const int s_first = (x0 - dst.left + f - 1) / f, s_end = (x1 - dst.left) / f;
+            const int inner_begin = std::min(x1, dst.left + s_first * f);
+            int x = x0;
+            for (; x < inner_begin; ++x) out[x] = in[(x - dst.left) / f];
+            if (s_first < s_end) {
+                repeat_columns(in + s_first, s_end - s_first, f, out + dst.left + s_first * f);
+                x = dst.left + s_end * f;
+            }
+            for (; x < x1; ++x) out[x] = in[(x - dst.left) / f];
             continue;
         }
         for (int x = x0; x < x1; ++x) out[x] = in[columns[size_t(x - dst.left)]];
     }
+}
+
+void Surface::stretch_nearest(const Rect& dst, const uint32_t* src, int sw, int sh) {
+    begin_write();
+    kqp::stretch_nearest(pixels(), stride_, width_, height_, dst, src, sw, sh);
     end_write();
 }
 

@@ -51,4 +51,10 @@ private:
     int width_ = 0, height_ = 0, stride_ = 0;
 };
 
+// Stretches a top-down sw x sh image into dst of the width x height image at `pixels` (rows
+// `stride` pixels apart), clipped to that image: every destination pixel takes the source pixel
+// under its centre, so whole pixels are repeated or dropped.
+void stretch_nearest(uint32_t* pixels, int stride, int width, int height, const Rect& dst, const uint32_t* src,
+                     int sw, int sh);
+
 }  // namespace kqp

@@ -8,6 +8,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -84,7 +85,16 @@ struct Window::Impl {
     gulong clock_handler = 0;
     guint64 paints = 0;
     bool iconified = false;
-    cairo_surface_t* front = nullptr;
+    // The last presented image and where it goes. A picture that is a whole multiple of the
+    // image is scaled by the drawing itself; any other size is scaled by whole pixels into
+    // `scaled` (again at the first paint after a new image).
+    cairo_surface_t* source = nullptr;
+    Rect picture;
+    cairo_surface_t* scaled = nullptr;
+    bool scaled_stale = false;
+    // The side panel's own surface and its rectangle; null for none.
+    cairo_surface_t* panel = nullptr;
+    Rect panel_at;
     std::map<int, GtkWidget*> items;
     std::map<int, gulong> handlers;
     std::map<int, bool> marks;
@@ -95,7 +105,9 @@ struct Window::Impl {
         // Close an open menu while its window still exists.
         if (menubar != nullptr) gtk_menu_shell_deactivate(GTK_MENU_SHELL(menubar));
         if (toplevel != nullptr) gtk_widget_destroy(toplevel);
-        if (front != nullptr) cairo_surface_destroy(front);
+        if (scaled != nullptr) cairo_surface_destroy(scaled);
+        if (source != nullptr) cairo_surface_destroy(source);
+        if (panel != nullptr) cairo_surface_destroy(panel);
     }
 
     void show_mark(int id, bool on) {
@@ -123,14 +135,94 @@ struct Window::Impl {
         return FALSE;
     }
 
-    static gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer data) {
+    // Brings `scaled` to the picture's size and content; false when it cannot be made.
+    bool refresh_scaled() {
+        const int w = picture.right - picture.left, h = picture.bottom - picture.top;
+        if (w <= 0 || h <= 0 || source == nullptr) return false;
+        if (scaled == nullptr || cairo_image_surface_get_width(scaled) != w ||
+            cairo_image_surface_get_height(scaled) != h) {
+            if (scaled != nullptr) cairo_surface_destroy(scaled);
+            // An image the display can take without a further copy where it offers one (shared
+            // memory on X11); one image pixel per client pixel.
+            GdkWindow* gdk_window = gtk_widget_get_window(area);
+            scaled = gdk_window != nullptr
+                         ? gdk_window_create_similar_image_surface(gdk_window, CAIRO_FORMAT_RGB24, w, h, 1)
+                         : cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+            if (cairo_surface_status(scaled) != CAIRO_STATUS_SUCCESS ||
+                cairo_surface_get_type(scaled) != CAIRO_SURFACE_TYPE_IMAGE) {
+                cairo_surface_destroy(scaled);
+                scaled = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+            }
+            if (cairo_surface_status(scaled) != CAIRO_STATUS_SUCCESS) {
+                cairo_surface_destroy(scaled);
+                scaled = nullptr;
+                return false;
+            }
+            scaled_stale = true;
+        }
+        if (scaled_stale) {
+            cairo_surface_flush(scaled);  // waits until the display has read the last picture
+            auto* pixels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(scaled));
+            const int stride = cairo_image_surface_get_stride(scaled) / 4;
+            cairo_surface_flush(source);
+            const auto* in = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(source));
+            stretch_nearest(pixels, stride, w, h, {0, 0, w, h}, in, cairo_image_surface_get_width(source),
+                            cairo_image_surface_get_height(source));
+            cairo_surface_mark_dirty(scaled);
+            scaled_stale = false;
+        }
+        return true;
+    }
+
+    // The panel's rectangle cut to the panel's own size; empty without a panel.
+    Rect panel_rect() const {
+        if (panel == nullptr) return {};
+        const int w = std::min(panel_at.right - panel_at.left, cairo_image_surface_get_width(panel));
+        const int h = std::min(panel_at.bottom - panel_at.top, cairo_image_surface_get_height(panel));
+        if (w <= 0 || h <= 0) return {};
+        return {panel_at.left, panel_at.top, panel_at.left + w, panel_at.top + h};
+    }
+
+    // Black in the bars around the picture and the panel, the picture pixel for pixel inside
+    // its rectangle, the panel's pixels inside its own.
+    static gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer data) {
         auto* impl = static_cast<Impl*>(data);
+        const Rect& r = impl->picture;
+        const int pw = r.right - r.left, ph = r.bottom - r.top;
+        const int sw = impl->source != nullptr ? cairo_image_surface_get_width(impl->source) : 0;
+        const int sh = impl->source != nullptr ? cairo_image_surface_get_height(impl->source) : 0;
+        // Whole factors: every picture pixel's centre lies strictly inside one image pixel, so a
+        // nearest-filtered scale picks the same pixels as the stretch.
+        const bool whole = sw > 0 && sh > 0 && pw > 0 && ph > 0 && pw % sw == 0 && ph % sh == 0;
+        const bool picture = whole || impl->refresh_scaled();
+        const Rect p = impl->panel_rect();
+        const bool panel = p.right > p.left;
+        // Even-odd: only what lies outside both rectangles is painted black (where they might
+        // overlap, the black is painted over again below).
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_paint(cr);
-        if (impl->front != nullptr) {
-            cairo_set_source_surface(cr, impl->front, 0, 0);
+        cairo_rectangle(cr, 0, 0, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget));
+        if (picture) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        if (panel) cairo_rectangle(cr, p.left, p.top, p.right - p.left, p.bottom - p.top);
+        cairo_fill(cr);
+        if (whole) {
+            cairo_set_source_surface(cr, impl->source, 0, 0);
+            cairo_matrix_t m;
+            cairo_matrix_init_scale(&m, double(sw) / pw, double(sh) / ph);
+            cairo_matrix_translate(&m, -r.left, -r.top);
+            cairo_pattern_set_matrix(cairo_get_source(cr), &m);
+        } else if (picture) {
+            cairo_set_source_surface(cr, impl->scaled, r.left, r.top);
+        }
+        if (picture) {
             cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-            cairo_paint(cr);
+            cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+            cairo_fill(cr);
+        }
+        if (panel) {
+            cairo_set_source_surface(cr, impl->panel, p.left, p.top);
+            cairo_rectangle(cr, p.left, p.top, p.right - p.left, p.bottom - p.top);
+            cairo_fill(cr);
         }
         return TRUE;
     }
@@ -311,35 +403,35 @@ bool Window::is_checked(int id) const {
 
 void Window::invalidate() { gtk_widget_queue_draw(impl_->area); }
 
-void Window::present(const Surface& back, int w, int h) {
-    if (w <= 0 || h <= 0) return;
+void Window::present_picture(const uint32_t* pixels, int sw, int sh, const Rect& picture) {
+    if (pixels == nullptr || sw <= 0 || sh <= 0) return;
     Impl& p = *impl_;
-    if (p.front == nullptr || cairo_image_surface_get_width(p.front) != w ||
-        cairo_image_surface_get_height(p.front) != h) {
-        if (p.front != nullptr) cairo_surface_destroy(p.front);
-        p.front = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-        if (cairo_surface_status(p.front) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(p.front);
-            p.front = nullptr;
+    if (p.source == nullptr || cairo_image_surface_get_width(p.source) != sw ||
+        cairo_image_surface_get_height(p.source) != sh) {
+        if (p.source != nullptr) cairo_surface_destroy(p.source);
+        p.source = cairo_image_surface_create(CAIRO_FORMAT_RGB24, sw, sh);
+        if (cairo_surface_status(p.source) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(p.source);
+            p.source = nullptr;
             return;
         }
     }
-    cairo_surface_flush(p.front);
-    auto* out = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(p.front));
-    const int out_stride = cairo_image_surface_get_stride(p.front) / 4;
-    const uint32_t* in = back.pixels();
-    const int cw = std::min(w, back.width()), ch = std::min(h, back.height());
-    for (int y = 0; y < h; ++y) {
-        uint32_t* row = out + size_t(y) * size_t(out_stride);
-        if (y < ch) {
-            std::memcpy(row, in + size_t(y) * size_t(back.stride_pixels()), size_t(cw) * 4);
-            std::memset(row + cw, 0, size_t(w - cw) * 4);
-        } else {
-            std::memset(row, 0, size_t(w) * 4);
-        }
-    }
-    cairo_surface_mark_dirty(p.front);
+    cairo_surface_flush(p.source);
+    unsigned char* data = cairo_image_surface_get_data(p.source);
+    const int stride = cairo_image_surface_get_stride(p.source);
+    for (int y = 0; y < sh; ++y) std::memcpy(data + size_t(y) * size_t(stride), pixels + size_t(y) * size_t(sw), size_t(sw) * 4);
+    cairo_surface_mark_dirty(p.source);
+    p.picture = picture;
+    p.scaled_stale = true;
     gtk_widget_queue_draw(p.area);
+}
+
+void Window::show_panel(const Surface* panel, const Rect& at) {
+    Impl& p = *impl_;
+    cairo_surface_t* next = panel != nullptr ? cairo_surface_reference(panel->cairo_surface()) : nullptr;
+    if (p.panel != nullptr) cairo_surface_destroy(p.panel);
+    p.panel = next;
+    p.panel_at = at;
 }
 
 bool Window::compositor_flush() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 namespace kqp {
 
 class Surface;
+struct Rect;
 
 // One entry of a menu bar. Texts use the Windows menu syntax: "&" marks the mnemonic letter
 // ("&&" is a plain ampersand) and a tab separates the text from a shortcut hint, which is
@@ -53,8 +55,14 @@ public:
     bool is_checked(int id) const;
     // Asks for the client area to be drawn again.
     void invalidate();
-    // Shows the top-left w x h pixels of back as the client area's picture, all in one step.
-    void present(const Surface& back, int w, int h);
+    // Shows a top-down sw x sh image stretched into `picture` (client pixels; each pixel takes
+    // the source pixel under its centre) with black around it, all in one step. The image is
+    // copied, scaled once when the window next paints, and shown again by later repaints.
+    void present_picture(const uint32_t* pixels, int sw, int sh, const Rect& picture);
+    // Shows the top-left of `panel` in `at` (client pixels) over the black around the picture
+    // from the next paint on, until replaced; null shows none. The surface is painted as it is
+    // at each paint (the window keeps it alive itself).
+    void show_panel(const Surface* panel, const Rect& at);
     // Waits for the window's next displayed frame (at most 50 ms); false when none came.
     bool compositor_flush();
     // Refresh rate in Hz of the monitor that shows the window; 0 when unknown.

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint32_t kBlack = 0x000000;
 constexpr uint64_t kRealWaitNs = 2000000;
 
 }  // namespace
@@ -38,13 +37,6 @@ void Presenter::present(kqp::Window& window, const FrameImage& frame, const Fram
     }
     if (game_rect_.empty()) game_rect_ = layout.picture;
 
-    if (!ensure_back_buffer(w, h)) return;
-    kqp::Surface& target = *back_buffer_;
-    if (clear_needed_) {
-        target.fill({0, 0, w, h}, kBlack);
-        clear_needed_ = false;
-    }
-
     const int32_t fw = frame.width, fh = frame.height;
     const uint32_t* source = frame.pixels.data();
     int32_t sw = fw, sh = fh;
@@ -61,30 +53,24 @@ void Presenter::present(kqp::Window& window, const FrameImage& frame, const Fram
         sw = 2 * fw;
         sh = 2 * fh;
     }
-    target.stretch_nearest({game_rect_.x, game_rect_.y, game_rect_.x + game_rect_.width, game_rect_.y + game_rect_.height},
-                           source, sw, sh);
 
-    if (layout.sidebar_visible && status != nullptr) place_side_panel(target, *status, layout);
+    // After a layout change the panel strip stays black until a panel is placed again; a frame
+    // without status leaves the last panel where it is.
+    if (clear_needed_) {
+        window.show_panel(nullptr, {});
+        clear_needed_ = false;
+    }
+    if (layout.sidebar_visible && status != nullptr) place_side_panel(window, *status, layout);
 
-    window.present(target, w, h);
+    // The window paints black around the picture and scales the picture into place itself.
+    window.present_picture(
+        source, sw, sh, {game_rect_.x, game_rect_.y, game_rect_.x + game_rect_.width, game_rect_.y + game_rect_.height});
 }
 
-bool Presenter::ensure_back_buffer(int32_t width, int32_t height) {
-    if (width <= 0 || height <= 0) return false;
-    if (back_buffer_ && width == back_width_ && height == back_height_) return true;
-    back_buffer_.reset();
-    back_buffer_ = kqp::Surface::create(width, height);
-    if (!back_buffer_) return false;
-    back_width_ = width;
-    back_height_ = height;
-    clear_needed_ = true;
-    return true;
-}
-
-void Presenter::place_side_panel(kqp::Surface& target, const FrameStatus& status, const ViewLayout& layout) {
+void Presenter::place_side_panel(kqp::Window& window, const FrameStatus& status, const ViewLayout& layout) {
     if (!side_panel_) return;
     const ViewRect& r = layout.sidebar;
-    if (const kqp::Surface* panel = side_panel_(status, layout)) target.blit(r.x, r.y, r.width, r.height, *panel);
+    if (const kqp::Surface* panel = side_panel_(status, layout)) window.show_panel(panel, {r.x, r.y, r.x + r.width, r.y + r.height});
 }
 
 bool Presenter::wait_vsync(kqp::Window& window) {

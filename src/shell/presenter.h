@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "platform/surface.h"
@@ -13,12 +12,12 @@ struct FrameStatus;
 struct HdTextPack;
 namespace kqp { class Window; struct Size; }
 
-// Draws each frame off-screen (scaled by the video filter, placed by the layout) and shows it in
-// one step; keeps the picture rectangle that the pointer is mapped through.
+// Hands each frame (filtered, with the rectangle the layout gives it) and the side panel to the
+// window, which scales the picture into place when it paints; keeps the picture rectangle that
+// the pointer is mapped through.
 class Presenter {
 public:
-    // Drawn only when the client area is not empty and a back buffer can be made; a dropped
-    // frame tries the back buffer again at the next call.
+    // Nothing is shown while the client area is empty.
     void present(kqp::Window& window, const FrameImage& frame, const FrameStatus* status,
                  const DisplaySettings& settings);
     // The picture rectangle for the client size; a minimised (empty) client keeps the last one.
@@ -36,22 +35,20 @@ public:
 
     const ViewRect& game_rect() const { return game_rect_; }
     bool sidebar_visible() const { return sidebar_visible_; }
-    int32_t back_width() const { return back_width_; }
-    int32_t back_height() const { return back_height_; }
+    // The client size the last frame was laid out for; 0 x 0 before the first.
+    int32_t drawn_width() const { return cached_client_width_; }
+    int32_t drawn_height() const { return cached_client_height_; }
+    // True from a layout change until the next frame has taken the last panel off the window.
     bool clear_needed() const { return clear_needed_; }
 
 private:
-    bool ensure_back_buffer(int32_t width, int32_t height);
-    void place_side_panel(kqp::Surface& target, const FrameStatus& status, const ViewLayout& layout);
+    void place_side_panel(kqp::Window& window, const FrameStatus& status, const ViewLayout& layout);
 
     ViewRect game_rect_;
     bool sidebar_visible_ = true;
     int32_t cached_client_width_ = 0;
     int32_t cached_client_height_ = 0;
     int32_t cached_aspect_mode_ = 0;
-    std::unique_ptr<kqp::Surface> back_buffer_;
-    int32_t back_width_ = 0;
-    int32_t back_height_ = 0;
     bool clear_needed_ = true;
     std::vector<uint32_t> scratch_ = std::vector<uint32_t>(size_t(480) * 320, 0);
     SidePanelSource side_panel_;

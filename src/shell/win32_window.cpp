@@ -38,11 +38,7 @@ Win32Window::Win32Window(int32_t client_width, int32_t client_height, const char
     refresh_menu_checks();
 }
 
-Win32Window::~Win32Window() {
-    // The presenter's surfaces go before the window they were drawn for.
-    presenter_ = Presenter();
-    window_handle_.reset();
-}
+Win32Window::~Win32Window() { window_handle_.reset(); }
 
 void Win32Window::dispatch_event(const kqp::Event& event) {
     if (!window_handle_ || event.source != window_handle_.get()) return;

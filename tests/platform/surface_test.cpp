@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,42 @@ TEST(Surface, StretchRepeatsOrDropsWholePixelsWithinTheSurface) {
     s->stretch_nearest({0, 0, 2, 2}, nullptr, 2, 2);
     s->stretch_nearest({0, 0, 2, 2}, src.data(), 0, 2);
     EXPECT_EQ(picture(*s, "", {}), (std::vector<std::string>{"..", ".."}));
+}
+
+struct StretchSizes {
+    int sw, sh;
+    Rect dst;
+};
+
+TEST(Surface, StretchPicksTheSourcePixelUnderEachDestinationCentre) {
+    // Whole factors in either direction or both, uneven enlargements and reductions, and
+    // rectangles that hang over every edge of the 50 x 40 surface.
+    const StretchSizes cases[] = {
+        {7, 5, {0, 0, 21, 15}},    {7, 5, {3, 2, 31, 7}},      {7, 5, {1, 1, 15, 33}},  {7, 5, {-9, -4, 33, 26}},
+        {7, 5, {30, 25, 65, 55}},  {7, 5, {0, 0, 7, 5}},       {7, 5, {2, 3, 25, 16}},  {7, 5, {-3, 0, 50, 39}},
+        {12, 9, {0, 0, 6, 3}},     {12, 9, {5, 5, 13, 41}},    {1, 1, {4, 4, 9, 6}},    {3, 1, {-1, 38, 51, 44}},
+        {24, 16, {-20, 0, 76, 40}}, {24, 16, {0, -30, 48, 66}}, {24, 16, {13, 7, 14, 8}},
+    };
+    std::mt19937 rng(7);
+    for (const StretchSizes& c : cases) {
+        std::vector<uint32_t> src(size_t(c.sw) * size_t(c.sh));
+        for (uint32_t& p : src) p = rng();
+        auto s = Surface::create(50, 40);
+        s->fill({0, 0, 50, 40}, 0x123456);
+        s->stretch_nearest(c.dst, src.data(), c.sw, c.sh);
+        const int64_t dw = c.dst.right - c.dst.left, dh = c.dst.bottom - c.dst.top;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 50; ++x) {
+                uint32_t want = 0x123456;
+                if (x >= c.dst.left && x < c.dst.right && y >= c.dst.top && y < c.dst.bottom) {
+                    const int64_t sx = ((2 * (x - c.dst.left) + 1) * c.sw) / (2 * dw);
+                    const int64_t sy = ((2 * (y - c.dst.top) + 1) * c.sh) / (2 * dh);
+                    want = src[size_t(sy) * size_t(c.sw) + size_t(sx)] & 0x00FFFFFF;
+                }
+                ASSERT_EQ(s->pixel(x, y), want) << c.sw << "x" << c.sh << " into " << c.dst.left << "," << c.dst.top
+                                                << "-" << c.dst.right << "," << c.dst.bottom << " at " << x << "," << y;
+            }
+    }
 }
 
 TEST(Surface, BlitCopiesTheSourcesTopLeftClippedToBoth) {

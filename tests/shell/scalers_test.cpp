@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -54,6 +55,26 @@ TEST(BilinearScaler, MatchesPerChannelBlendEverywhere) {
         for (int X = 0; X < 2 * w; ++X)
             ASSERT_EQ(at(out, 2 * w, X, Y), reference_bilinear(src, w, h, X, Y)) << X << "," << Y;
     EXPECT_EQ(at(out, 2 * w, 0, 0) & 0x00FFFFFF, src[0] & 0x00FFFFFF);
+}
+
+TEST(BilinearScaler, MatchesPerChannelBlendOnRandomImagesOfAnyShape) {
+    // Single rows and columns, two-pixel edges, odd sizes and the console frame; random top
+    // bytes must never reach the output.
+    const std::pair<int, int> sizes[] = {{1, 1}, {1, 7}, {9, 1}, {2, 2}, {2, 5}, {3, 3}, {17, 6}, {33, 13}, {240, 160}};
+    std::mt19937 rng(3);
+    for (const auto& [w, h] : sizes) {
+        Image src(size_t(w) * size_t(h));
+        for (uint32_t& p : src) {
+            p = rng();
+            if (rng() % 4 == 0) p |= 0x00FF00FF;  // saturated channels next to others
+            if (rng() % 4 == 0) p &= 0xFF00FF00;
+        }
+        const Image out = doubled(src, w, h, scale_bilinear_2x);
+        for (int Y = 0; Y < 2 * h; ++Y)
+            for (int X = 0; X < 2 * w; ++X)
+                ASSERT_EQ(at(out, 2 * w, X, Y), reference_bilinear(src, w, h, X, Y))
+                    << w << "x" << h << " at " << X << "," << Y;
+    }
 }
 
 TEST(BilinearScaler, HandlesOnePixelImages) {
