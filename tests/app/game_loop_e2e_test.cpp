@@ -6,6 +6,7 @@
 
 #include "../../demo/demo_layout.h"
 #include "backend/mgba_layer.h"
+#include "demo_folder.h"
 #include "test_support.h"
 
 namespace {
@@ -14,10 +15,8 @@ namespace fs = std::filesystem;
 
 struct DemoFolder {
     kqtest::TempDir dir;
-    DemoFolder(const std::string& config = "") {
-        fs::create_directory(dir.file("data"));
-        fs::copy_file(KQ_BUILD_DIR "/demo/demo.gba", dir.file("demo.gba"));
-        kqtest::write_file(dir.file("config.ini"), config);
+    explicit DemoFolder(const std::string& config = "", bool symbols = false) {
+        looptest::fill_demo_folder(dir, config, symbols);
     }
     kqtest::ProgramResult run(std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
         kqtest::ProgramRun r;
@@ -239,10 +238,7 @@ TEST(GameLoopProgram, DesktopHistoriesAndMouseOnTheDemoMap) {
     if (std::system("command -v xdotool >/dev/null 2>&1 && command -v xvfb-run >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool or xvfb-run missing";
     // A on C, so that Ctrl+Z does not press A as well; the picture fills the window.
-    DemoFolder f("[Input]\nmouse_enabled = 1\nkey_a = 67\n[Display]\nsidebar = 0\n");
-    fs::create_directories(f.dir.file("data/symbols"));
-    for (const auto& entry : fs::directory_iterator(KQ_BUILD_DIR "/demo/data/symbols"))
-        fs::copy_file(entry.path(), f.dir.file("data/symbols/" + entry.path().filename().string()));
+    DemoFolder f("[Input]\nmouse_enabled = 1\nkey_a = 67\n[Display]\nsidebar = 0\n", true);
     const std::string script = R"SH(
         "$PROGRAM" demo.gba > out.txt 2> err.txt &
         pid=$!
