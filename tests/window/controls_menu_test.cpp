@@ -1,11 +1,10 @@
 // The two controls menu items open the remapping dialog inside the loop's pass; what the
 // dialog does ends up in config.ini and in the keys the next pass reads. The dialog is worked
 // from a timer inside its own loop, with clicks and key events given to its widgets directly.
-#include "window_fixture.h"
+#include "pumped_window.h"
 
 #include "core/gba_keys.h"
 #include "core/ini_file.h"
-#include "fake_input_devices.h"
 #include "remap_dialog_widgets.h"
 #include "shell/input_bindings.h"
 #include "shell/main_menu.h"
@@ -68,28 +67,8 @@ struct Script : kqwin::DialogScript {
     }
 };
 
-class ControlsMenuTest : public kqwin::WindowTest {
+class ControlsMenuTest : public kqwin::PumpedWindowTest {
 protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        w = std::make_unique<Win32Window>(960, 640, "Tarnvale (Native Recomp)", store());
-        ASSERT_TRUE(w->running);
-        w->input_source() = kq::Win32InputSource(std::make_unique<FakeInputDevices>(dev));
-    }
-    void TearDown() override {
-        w.reset();
-        WindowTest::TearDown();
-    }
-
-    // One loop pass with these keys held; returns the console keys it read.
-    GbaKeys pass(std::set<int> held = {}) {
-        dev.keys_down = std::move(held);
-        dev.now += 16;
-        GbaKeys keys = 0;
-        EXPECT_TRUE(w->pump_events(keys));
-        return keys;
-    }
-
     // Chooses the menu item and runs the pass that handles it; the script works the dialog
     // meanwhile. The pass comes back only once the dialog has gone.
     void choose(int item, Script& script) {
@@ -98,7 +77,7 @@ protected:
         script.deadline = g_get_monotonic_time() + 20 * 1000000;
         const guint timer = g_timeout_add(20, &Script::tick, &script);
         gtk_menu_item_activate(GTK_MENU_ITEM(menu_item));
-        pass();
+        pump();
         g_source_remove(timer);
         EXPECT_TRUE(script.seen_open);
         EXPECT_FALSE(script.timed_out);
@@ -106,8 +85,6 @@ protected:
         EXPECT_EQ(find_remap_dialog(), nullptr);
     }
 
-    FakeInputState dev;
-    std::unique_ptr<Win32Window> w;
 };
 
 TEST_F(ControlsMenuTest, DialogOutcomeReachesConfigAndTheNextPass) {
@@ -150,9 +127,9 @@ TEST_F(ControlsMenuTest, DialogOutcomeReachesConfigAndTheNextPass) {
             EXPECT_EQ(config_text(), before);
         }
         // The next pass reads the bindings the dialog left.
-        EXPECT_EQ(pass({c.key_a}) & gba_key::kA, gba_key::kA);
+        EXPECT_EQ(pump({c.key_a}) & gba_key::kA, gba_key::kA);
         const int other = c.key_a == kVkF ? kVkZ : kVkF;
-        EXPECT_EQ(pass({other}) & gba_key::kA, 0);
+        EXPECT_EQ(pump({other}) & gba_key::kA, 0);
     }
 }
 
