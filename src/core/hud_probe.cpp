@@ -35,40 +35,28 @@ constexpr std::array<std::array<int32_t, kUnitTypeCount>, kUnitTypeCount> kBaseD
     {10, 80, 55, 100, 15, 35, 75, 25, 75, 60, 20, 60, 50, 120, 60, 30, 115, 55, 60, 0},
 }};
 
-// Move-assigns a string and leaves the source empty whatever the library does with moved-from strings.
-void take(std::string& to, std::string& from) {
-    to = std::move(from);
-    from.clear();
+// Copies `from` into `to` but moves the named strings, so they are left empty in `from` whatever the
+// library does with moved-from strings; self-assignment keeps it whole.
+template <typename T, typename... Strings>
+T& assign_taking_strings(T& to, T& from, Strings T::*... strings) noexcept {
+    if (&to == &from) return to;
+    std::array<std::string, sizeof...(strings)> taken{std::move(from.*strings)...};
+    ((from.*strings).clear(), ...);
+    to = std::as_const(from);
+    size_t i = 0;
+    ((to.*strings = std::move(taken[i++])), ...);
+    return to;
 }
 
 }  // namespace
 
 UnitInfo& UnitInfo::operator=(UnitInfo&& other) noexcept {
-    if (this == &other) return *this;
-    valid = other.valid;
-    take(name, other.name);
-    take(kind, other.kind);
-    hp = other.hp;
-    ammo = other.ammo;
-    ammo_max = other.ammo_max;
-    fuel = other.fuel;
-    move = other.move;
-    take(move_text, other.move_text);
-    take(terrain, other.terrain);
-    return *this;
+    return assign_taking_strings(*this, other, &UnitInfo::name, &UnitInfo::kind, &UnitInfo::move_text,
+                                 &UnitInfo::terrain);
 }
 
 Forecast& Forecast::operator=(Forecast&& other) noexcept {
-    if (this == &other) return *this;
-    valid = other.valid;
-    take(attacker, other.attacker);
-    take(defender, other.defender);
-    attacker_hp = other.attacker_hp;
-    damage_min = other.damage_min;
-    damage_max = other.damage_max;
-    counter = other.counter;
-    terrain_stars = other.terrain_stars;
-    return *this;
+    return assign_taking_strings(*this, other, &Forecast::attacker, &Forecast::defender);
 }
 
 std::string unit_type_name(uint32_t index) {

@@ -8,6 +8,7 @@
 #include "../../demo/demo_layout.h"
 #include "../window/window_fixture.h"
 #include "core/frame_status.h"
+#include "loop_fixture.h"
 #include "platform/surface.h"
 #include "shell/main_menu.h"
 #include "shell/overlays.h"
@@ -17,22 +18,15 @@
 namespace {
 
 namespace fs = std::filesystem;
-const std::string kDemo = KQ_BUILD_DIR "/demo/demo.gba";
 
 class LoopDisplaysTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directory(dir_.file("data"));
-        fs::copy_file(kDemo, dir_.file("demo.gba"));
         // A 960 x 640 client, the frame stretched without smoothing, HUD and input display on.
-        kqtest::write_file(dir_.file("config.ini"),
+        looptest::fill_demo_folder(dir_,
                            "[Display]\ninternal_resolution = 1\nvideo_filter = 0\nshow_hud = 1\nsidebar = 1\n"
                            "[Replay]\ninput_display = 1\n[Cheats]\nenabled = 0\ncode1 = 0x02000180:1:7\n");
-        LoopOptions options;
-        options.rom_path = dir_.file("demo.gba");
-        options.rom = load_rom_image(options.rom_path);
-        loop_ = std::make_unique<GameLoop>(std::move(options), SettingsStore(dir_.file("config.ini")));
-        loop_->set_up();
+        loop_ = looptest::open_demo_loop(dir_, {});
         ASSERT_TRUE(loop_->window().running);
         ASSERT_TRUE(kqwin::wait_client_size(loop_->window(), 960, 640));
     }
@@ -106,11 +100,8 @@ TEST_F(LoopDisplaysTest, PanelAndOverlaysReachThePresentedPicture) {
 // The replay and cheat lines of the panel follow the recording and the cheats switch.
 TEST_F(LoopDisplaysTest, PanelShowsTheRecordingAndTheActiveCheats) {
     // The recording is named relative to the working folder.
-    struct InFolder {
-        fs::path old = fs::current_path();
-        explicit InFolder(const std::string& dir) { fs::current_path(dir); }
-        ~InFolder() { fs::current_path(old); }
-    } in_folder(dir_.path());
+    kqtest::ScopedCwd in_folder(dir_.path());
+    ASSERT_TRUE(in_folder.ok());
     Win32Window& w = loop_->window();
     w.set_cheats_enabled(true);
     w.on_command(menu_id::kRecordReplay);

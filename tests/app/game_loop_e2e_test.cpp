@@ -1,11 +1,13 @@
 // The program playing the demo cartridge as a process: start and end lines, the performance
 // report, keys from the desktop, state files and replays.
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 
 #include "../../demo/demo_layout.h"
 #include "backend/mgba_layer.h"
+#include "demo_folder.h"
 #include "test_support.h"
 
 namespace {
@@ -14,20 +16,63 @@ namespace fs = std::filesystem;
 
 struct DemoFolder {
     kqtest::TempDir dir;
-    DemoFolder(const std::string& config = "") {
-        fs::create_directory(dir.file("data"));
-        fs::copy_file(KQ_BUILD_DIR "/demo/demo.gba", dir.file("demo.gba"));
-        kqtest::write_file(dir.file("config.ini"), config);
+    explicit DemoFolder(const std::string& config = "", bool symbols = false) {
+        looptest::fill_demo_folder(dir, config, symbols);
     }
-    kqtest::ProgramResult run(std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
+    kqtest::ProgramResult run(std::vector<std::string> args, std::map<std::string, std::string> env = {},
+                              int timeout_seconds = 120, const std::string& program = KQ_PROGRAM_PATH) {
         kqtest::ProgramRun r;
+        r.program = program;
         r.args = std::move(args);
         r.working_dir = dir.path();
         r.env = std::move(env);
-        r.timeout_seconds = 120;
+        r.timeout_seconds = timeout_seconds;
         return kqtest::run_program(r);
     }
+    // Runs the shell `script` in the folder on a display of its own, so that no other test's window
+    // takes the focus; $PROGRAM names the program.
+    kqtest::ProgramResult run_on_own_display(const std::string& script, std::map<std::string, std::string> env = {},
+                                             int timeout_seconds = 120) {
+        env["PROGRAM"] = KQ_PROGRAM_PATH;
+        return run({"-a", "-s", "-screen 0 1280x1024x24", "/bin/sh", "-c", script}, std::move(env), timeout_seconds,
+                   "/usr/bin/xvfb-run");
+    }
+    // Loads state file `name` into a core of its own on the folder's demo.gba and hands the core to
+    // `read`; false when the core or the state could not be loaded.
+    bool read_state(const std::string& name, const std::function<void(mCore*)>& read) const {
+        std::vector<uint32_t> video(240 * 160);
+        mCore* core = kq_mgba_create(dir.file("demo.gba").c_str(), video.data(), 240);
+        if (core == nullptr) return false;
+        const bool loaded = kq_mgba_load_state(core, dir.file(name).c_str());
+        if (loaded) read(core);
+        kq_mgba_destroy(core);
+        return loaded;
+    }
 };
+
+bool have_desktop_tools() {
+    return std::system("command -v xdotool >/dev/null 2>&1 && command -v xvfb-run >/dev/null 2>&1") == 0;
+}
+
+// Shell functions for driving the program's window under X.
+const std::string kDesktopShell = R"(
+    # Waits until $2 holds a line with $1 (at most 60 s).
+    wait_for() {
+        n=0
+        until grep -q "$1" "$2"; do
+            n=$((n + 1)); [ "$n" -gt 1200 ] && return 1
+            sleep 0.05
+        done
+    }
+    # A short tap (a held direction repeats), and a short rest so two taps stay two.
+    press() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.15; }
+    focus() {
+        wid=$(xdotool search --sync --name "Tarnvale" | head -n 1)
+        xdotool windowfocus --sync "$wid" 2>/dev/null
+    }
+    # File > Exit.
+    quit() { xdotool key alt+f; sleep 0.5; xdotool key x; }
+)";
 
 TEST(GameLoopProgram, RunsTheFrameLimitWithSound) {
     DemoFolder f;
@@ -73,40 +118,21 @@ TEST(GameLoopProgram, WithoutADisplayTheRunFails) {
 
 // Keys typed into the program's window under X: the cursor moves, F5 saves and F9 loads.
 TEST(GameLoopProgram, DesktopKeysMoveTheCursorAndSaveState) {
-    if (std::system("command -v xdotool >/dev/null 2>&1 && command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool or xvfb-run missing";
+    if (!have_desktop_tools()) GTEST_SKIP() << "xdotool or xvfb-run missing";
     DemoFolder f;
-    const std::string script = R"(
+    const std::string script = kDesktopShell + R"(
         SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw "$PROGRAM" demo.gba --frames 900 > out.txt 2> err.txt &
         pid=$!
-        # Waits until the program has printed a line holding $1 (at most 60 s).
-        wait_for() {
-            n=0
-            until grep -q "$1" out.txt; do
-                n=$((n + 1)); [ "$n" -gt 1200 ] && return 1
-                sleep 0.05
-            done
-        }
-        wid=$(xdotool search --sync --name "Tarnvale" | head -n 1)
-        xdotool windowfocus --sync "$wid"
-        wait_for "Core audio sample rate"
-        # A short tap each (a held direction repeats), and a short rest so two taps stay two.
-        press() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.15; }
+        focus
+        wait_for "Core audio sample rate" out.txt
         # Keys are taken in order, so once F5's request is served the moves before it were seen.
         press Right; press Right; press Down
-        press F5; wait_for "Successfully saved state to" || exit 2
+        press F5; wait_for "Successfully saved state to" out.txt || exit 2
         press Left
-        press F9; wait_for "Successfully loaded state from" || exit 3
+        press F9; wait_for "Successfully loaded state from" out.txt || exit 3
         wait "$pid"
     )";
-    // A display of its own, so that no other test's window takes the focus.
-    kqtest::ProgramRun run;
-    run.program = "/usr/bin/xvfb-run";
-    run.args = {"-a", "/bin/sh", "-c", script};
-    run.working_dir = f.dir.path();
-    run.env = {{"PROGRAM", KQ_PROGRAM_PATH}};
-    run.timeout_seconds = 120;
-    const auto r = kqtest::run_program(run);
+    const auto r = f.run_on_own_display(script);
     const std::string out = kqtest::read_file(f.dir.file("out.txt"));
     ASSERT_EQ(r.exit_code, 0) << r.err << kqtest::read_file(f.dir.file("err.txt"));
     EXPECT_NE(out.find("Quick Save State requested: state_0.ss\n"), std::string::npos) << out;
@@ -124,39 +150,18 @@ TEST(GameLoopProgram, DesktopKeysMoveTheCursorAndSaveState) {
     EXPECT_GT(loud, 100u);
 
     // The saved state holds the moved cursor.
-    std::vector<uint32_t> video(240 * 160);
-    mCore* core = kq_mgba_create(f.dir.file("demo.gba").c_str(), video.data(), 240);
-    ASSERT_NE(core, nullptr);
-    ASSERT_TRUE(kq_mgba_load_state(core, f.dir.file("state_0.ss").c_str()));
-    EXPECT_EQ(kq_mgba_read16(core, kqdemo::kCursorCol), uint32_t(kqdemo::kStartCol + 2));
-    EXPECT_EQ(kq_mgba_read16(core, kqdemo::kCursorRow), uint32_t(kqdemo::kStartRow + 1));
-    kq_mgba_destroy(core);
+    EXPECT_TRUE(f.read_state("state_0.ss", [](mCore* core) {
+        EXPECT_EQ(kq_mgba_read16(core, kqdemo::kCursorCol), uint32_t(kqdemo::kStartCol + 2));
+        EXPECT_EQ(kq_mgba_read16(core, kqdemo::kCursorRow), uint32_t(kqdemo::kStartRow + 1));
+    }));
 }
 
 // Recorded from the keyboard with F6, then played with --replay while Tab is held: the game
 // reached at the end of playback is the one left at the end of the recording.
 TEST(GameLoopProgram, RecordedReplayPlaysBackTheSameGame) {
-    if (std::system("command -v xdotool >/dev/null 2>&1 && command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool or xvfb-run missing";
+    if (!have_desktop_tools()) GTEST_SKIP() << "xdotool or xvfb-run missing";
     DemoFolder f;
-    const std::string common = R"(
-        # Waits until $2 holds a line with $1 (at most 60 s).
-        wait_for() {
-            n=0
-            until grep -q "$1" "$2"; do
-                n=$((n + 1)); [ "$n" -gt 1200 ] && return 1
-                sleep 0.05
-            done
-        }
-        press() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.15; }
-        focus() {
-            wid=$(xdotool search --sync --name "Tarnvale" | head -n 1)
-            xdotool windowfocus --sync "$wid" 2>/dev/null
-        }
-        # File > Exit.
-        quit() { xdotool key alt+f; sleep 0.5; xdotool key x; }
-    )";
-    const std::string script = common + R"(
+    const std::string script = kDesktopShell + R"(
         "$PROGRAM" demo.gba --frames 5000 > rec.txt 2> rec_err.txt &
         pid=$!
         focus
@@ -181,13 +186,7 @@ TEST(GameLoopProgram, RecordedReplayPlaysBackTheSameGame) {
         press F5; wait_for "Successfully saved state" play.txt || exit 6
         quit; wait "$pid"
     )";
-    kqtest::ProgramRun run;
-    run.program = "/usr/bin/xvfb-run";
-    run.args = {"-a", "/bin/sh", "-c", script};
-    run.working_dir = f.dir.path();
-    run.env = {{"PROGRAM", KQ_PROGRAM_PATH}};
-    run.timeout_seconds = 120;
-    const auto r = kqtest::run_program(run);
+    const auto r = f.run_on_own_display(script);
     const std::string rec = kqtest::read_file(f.dir.file("rec.txt"));
     const std::string play = kqtest::read_file(f.dir.file("play.txt"));
     ASSERT_EQ(r.exit_code, 0) << r.err << rec << play << kqtest::read_file(f.dir.file("play_err.txt"));
@@ -208,18 +207,13 @@ TEST(GameLoopProgram, RecordedReplayPlaysBackTheSameGame) {
         << play;
 
     // Same cursor, same orders and units.
-    std::vector<uint32_t> video(240 * 160);
     auto game = [&](const std::string& state) {
         std::vector<uint32_t> out;
-        mCore* core = kq_mgba_create(f.dir.file("demo.gba").c_str(), video.data(), 240);
-        if (core == nullptr || !kq_mgba_load_state(core, f.dir.file(state).c_str())) {
-            ADD_FAILURE() << state;
-        } else {
+        EXPECT_TRUE(f.read_state(state, [&](mCore* core) {
             for (uint32_t a = kqdemo::kCursorCol; a < kqdemo::kCursorCol + 10; ++a) out.push_back(kq_mgba_read8(core, a));
             for (uint32_t a = kqdemo::kContext; a < kqdemo::kUnits + 4 * kqdemo::kUnitCount; ++a)
                 out.push_back(kq_mgba_read8(core, a));
-        }
-        if (core != nullptr) kq_mgba_destroy(core);
+        })) << state;
         return out;
     };
     const std::vector<uint32_t> recorded = game("recorded.ss");
@@ -236,13 +230,9 @@ namespace {
 // The demo played from the desktop under X: order points and Ctrl+Z, held Backspace, F9 after an
 // order, pointing, clicks, edge rest and middle drag, the held D-pad, and the OAM log.
 TEST(GameLoopProgram, DesktopHistoriesAndMouseOnTheDemoMap) {
-    if (std::system("command -v xdotool >/dev/null 2>&1 && command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool or xvfb-run missing";
+    if (!have_desktop_tools()) GTEST_SKIP() << "xdotool or xvfb-run missing";
     // A on C, so that Ctrl+Z does not press A as well; the picture fills the window.
-    DemoFolder f("[Input]\nmouse_enabled = 1\nkey_a = 67\n[Display]\nsidebar = 0\n");
-    fs::create_directories(f.dir.file("data/symbols"));
-    for (const auto& entry : fs::directory_iterator(KQ_BUILD_DIR "/demo/data/symbols"))
-        fs::copy_file(entry.path(), f.dir.file("data/symbols/" + entry.path().filename().string()));
+    DemoFolder f("[Input]\nmouse_enabled = 1\nkey_a = 67\n[Display]\nsidebar = 0\n", true);
     const std::string script = R"SH(
         "$PROGRAM" demo.gba > out.txt 2> err.txt &
         pid=$!
@@ -312,13 +302,7 @@ TEST(GameLoopProgram, DesktopHistoriesAndMouseOnTheDemoMap) {
         press Right
         wait "$pid"
     )SH";
-    kqtest::ProgramRun run;
-    run.program = "/usr/bin/xvfb-run";
-    run.args = {"-a", "-s", "-screen 0 1280x1024x24", "/bin/sh", "-c", script};
-    run.working_dir = f.dir.path();
-    run.env = {{"PROGRAM", KQ_PROGRAM_PATH}, {"SDL_AUDIODRIVER", "dummy"}};
-    run.timeout_seconds = 180;
-    const auto r = kqtest::run_program(run);
+    const auto r = f.run_on_own_display(script, {{"SDL_AUDIODRIVER", "dummy"}}, 180);
     const std::string out = kqtest::read_file(f.dir.file("out.txt"));
     ASSERT_EQ(r.exit_code, 0) << r.err << out << kqtest::read_file(f.dir.file("err.txt"));
     EXPECT_NE(out.find("[nav] loaded symbol table data/symbols/"), std::string::npos) << out;
@@ -328,15 +312,12 @@ TEST(GameLoopProgram, DesktopHistoriesAndMouseOnTheDemoMap) {
         uint32_t col, row, orders, last_order, scroll_x;
     };
     auto ram = [&](int slot) {
-        std::vector<uint32_t> video(240 * 160);
         Ram v{};
-        mCore* core = kq_mgba_create(f.dir.file("demo.gba").c_str(), video.data(), 240);
-        if (core == nullptr) return v;
-        EXPECT_TRUE(kq_mgba_load_state(core, f.dir.file("state_" + std::to_string(slot) + ".ss").c_str())) << slot;
-        v = {kq_mgba_read16(core, kqdemo::kCursorCol), kq_mgba_read16(core, kqdemo::kCursorRow),
-             kq_mgba_read16(core, kqdemo::kOrderCount), kq_mgba_read8(core, kqdemo::kLastOrder),
-             kq_mgba_read16(core, kqdemo::kScrollX)};
-        kq_mgba_destroy(core);
+        EXPECT_TRUE(f.read_state("state_" + std::to_string(slot) + ".ss", [&](mCore* core) {
+            v = {kq_mgba_read16(core, kqdemo::kCursorCol), kq_mgba_read16(core, kqdemo::kCursorRow),
+                 kq_mgba_read16(core, kqdemo::kOrderCount), kq_mgba_read8(core, kqdemo::kLastOrder),
+                 kq_mgba_read16(core, kqdemo::kScrollX)};
+        })) << slot;
         return v;
     };
     const uint32_t col0 = kqdemo::kStartCol, row0 = kqdemo::kStartRow;

@@ -11,6 +11,7 @@
 #include "core/replay_file.h"
 #include "core/sha1.h"
 #include "fake_input_devices.h"
+#include "loop_fixture.h"
 #include "platform/vk.h"
 #include "shell/main_menu.h"
 #include "shell/win32_window.h"
@@ -20,14 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace vk = kqp::vk;
-const std::string kDemo = KQ_BUILD_DIR "/demo/demo.gba";
-
-// New recordings are named relative to the working folder.
-struct CurrentFolder {
-    explicit CurrentFolder(const std::string& dir) : old(fs::current_path()) { fs::current_path(dir); }
-    ~CurrentFolder() { fs::current_path(old); }
-    fs::path old;
-};
 
 // What a replay has to reproduce: the map state and the game state of the demo.
 struct GameState {
@@ -69,20 +62,15 @@ std::string work_ram(mCore* core) {
 class ReplayLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directory(dir_.file("data"));
-        fs::copy_file(kDemo, demo_);
-        kqtest::write_file(dir_.file("config.ini"), config_text());
+        ASSERT_TRUE(folder_.ok());
+        looptest::fill_demo_folder(dir_, config_text());
     }
     virtual std::string config_text() { return ""; }
 
     std::unique_ptr<GameLoop> start(const std::string& replay_path = "") {
         LoopOptions options;
-        options.rom_path = demo_;
-        options.rom = load_rom_image(demo_);
         options.replay_path = replay_path;
-        auto loop = std::make_unique<GameLoop>(std::move(options), SettingsStore(dir_.file("config.ini")));
-        loop->set_up();
-        if (!loop->window().running) ADD_FAILURE() << "no window";
+        auto loop = looptest::open_demo_loop(dir_, std::move(options));
         loop->window().input_source() = kq::Win32InputSource(std::make_unique<FakeInputDevices>(input_));
         return loop;
     }
@@ -147,7 +135,7 @@ protected:
 
     kqtest::TempDir dir_;
     const std::string demo_ = dir_.file("demo.gba");
-    CurrentFolder folder_{dir_.path()};
+    kqtest::ScopedCwd folder_{dir_.path()};  // new recordings are named relative to the working folder
     FakeInputState input_;
 };
 

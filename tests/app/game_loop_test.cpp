@@ -11,34 +11,27 @@
 #include "backend/mgba_layer.h"
 #include "core/console.h"
 #include "core/ini_file.h"
+#include "loop_fixture.h"
 #include "shell/win32_window.h"
 #include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-const std::string kDemo = KQ_BUILD_DIR "/demo/demo.gba";
 
 // A working folder with config.ini, data/ and a copy of the demo.
 class GameLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directory(dir_.file("data"));
-        fs::copy_file(kDemo, demo_);
-        kqtest::write_file(dir_.file("config.ini"), config_text());
+        looptest::fill_demo_folder(dir_, config_text());
     }
     virtual std::string config_text() { return ""; }
     SettingsStore store() const { return SettingsStore(dir_.file("config.ini")); }
 
     std::unique_ptr<GameLoop> start(int32_t frame_limit = 0) {
         LoopOptions options;
-        options.rom_path = demo_;
-        options.rom = load_rom_image(demo_);
         options.frame_limit = frame_limit;
-        auto loop = std::make_unique<GameLoop>(std::move(options), store());
-        loop->set_up();
-        if (!loop->window().running) ADD_FAILURE() << "no window";
-        return loop;
+        return looptest::open_demo_loop(dir_, std::move(options));
     }
     static uint32_t read16(GameLoop& loop, uint32_t address) { return kq_mgba_read16(loop.core(), address); }
 

@@ -9,6 +9,7 @@
 #include "../../demo/demo_layout.h"
 #include "app/game_loop.h"
 #include "backend/mgba_layer.h"
+#include "demo_folder.h"
 #include "fake_input_devices.h"
 #include "platform/vk.h"
 #include "shell/win32_window.h"
@@ -20,14 +21,20 @@ namespace fs = std::filesystem;
 
 constexpr int kKeyA = 'Z';  // the default binding of A
 
+// The loop on `options` with the demo.gba and config.ini of `dir`, set up; a failure when no window opened.
+inline std::unique_ptr<GameLoop> open_demo_loop(const kqtest::TempDir& dir, LoopOptions options) {
+    options.rom_path = dir.file("demo.gba");
+    options.rom = load_rom_image(options.rom_path);
+    auto loop = std::make_unique<GameLoop>(std::move(options), SettingsStore(dir.file("config.ini")));
+    loop->set_up();
+    if (!loop->window().running) ADD_FAILURE() << "no window";
+    return loop;
+}
+
 class DemoLoop : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(dir_.file("data/symbols"));
-        for (const auto& entry : fs::directory_iterator(KQ_BUILD_DIR "/demo/data/symbols"))
-            fs::copy_file(entry.path(), dir_.file("data/symbols/" + entry.path().filename().string()));
-        fs::copy_file(KQ_BUILD_DIR "/demo/demo.gba", demo_);
-        kqtest::write_file(dir_.file("config.ini"), config_text());
+        fill_demo_folder(dir_, config_text(), true);
         cwd_ = std::make_unique<kqtest::ScopedCwd>(dir_.path());
         ASSERT_TRUE(cwd_->ok());
     }
@@ -36,11 +43,7 @@ protected:
 
     // Sets the loop up with scripted devices and runs `boot_passes` passes with nothing held.
     std::unique_ptr<GameLoop> start(LoopOptions options = {}, int boot_passes = 60) {
-        options.rom_path = demo_;
-        options.rom = load_rom_image(demo_);
-        auto loop = std::make_unique<GameLoop>(std::move(options), SettingsStore(dir_.file("config.ini")));
-        loop->set_up();
-        if (!loop->window().running) ADD_FAILURE() << "no window";
+        auto loop = open_demo_loop(dir_, std::move(options));
         loop->window().input_source() = kq::Win32InputSource(std::make_unique<FakeInputDevices>(input_));
         passes(*loop, boot_passes);
         return loop;

@@ -8,35 +8,13 @@
 #include "../../demo/demo_layout.h"
 #include "backend/mgba_layer.h"
 #include "core/console.h"
+#include "demo_core_fixture.h"
 #include "test_support.h"
 
 namespace {
 
-constexpr GbaKeys kRight = 0x010;
-
-class SnapshotAdapters : public ::testing::Test {
+class SnapshotAdapters : public DemoCoreTest {
 protected:
-    void SetUp() override {
-        core_ = kq_mgba_create(KQ_BUILD_DIR "/demo/demo.gba", video_.data(), 240);
-        ASSERT_NE(core_, nullptr);
-        run(60, 0);
-    }
-    void TearDown() override { kq_mgba_destroy(core_); }
-    void run(int frames, GbaKeys keys) {
-        for (int i = 0; i < frames; ++i) {
-            kq_mgba_run_frame(core_, keys);
-            kq_mgba_read_audio(core_, scratch_.data(), 4096);
-        }
-    }
-    void tap_right() {
-        run(1, kRight);
-        run(3, 0);
-    }
-    uint32_t col() { return kq_mgba_read16(core_, kqdemo::kCursorCol); }
-
-    std::vector<uint32_t> video_ = std::vector<uint32_t>(240 * 160);
-    std::vector<int16_t> scratch_ = std::vector<int16_t>(8192);
-    mCore* core_ = nullptr;
     kq::ConsoleCapture console_;
 };
 
@@ -46,9 +24,9 @@ TEST_F(SnapshotAdapters, UndoStackRestoresOrderPointsOnTheCore) {
     bind_snapshot_histories(core_, true, undo, rewind);
     const uint32_t start = col();
     ASSERT_TRUE(undo.capture());
-    tap_right();
+    tap(kRight);
     ASSERT_TRUE(undo.capture());
-    tap_right();
+    tap(kRight);
     ASSERT_EQ(col(), start + 2);
     ASSERT_TRUE(undo.restore());
     EXPECT_EQ(col(), start + 1);
@@ -56,7 +34,7 @@ TEST_F(SnapshotAdapters, UndoStackRestoresOrderPointsOnTheCore) {
     EXPECT_EQ(col(), start);
     EXPECT_FALSE(undo.restore());
     // The core runs on from a restored state.
-    tap_right();
+    tap(kRight);
     EXPECT_EQ(col(), start + 1);
 }
 
@@ -70,7 +48,7 @@ TEST_F(SnapshotAdapters, RewindHistoryTicksStepsBackAndCountsItsBytes) {
         run(1, 0);
     }
     for (int i = 0; i < 5; ++i) {
-        tap_right();
+        tap(kRight);
         for (int f = 0; f < 4; ++f) rewind.tick();
     }
     ASSERT_EQ(col(), start + 5);

@@ -9,10 +9,7 @@
 
 namespace {
 
-using navtest::kDown;
-using navtest::kLeft;
-using navtest::kRight;
-using navtest::kUp;
+using namespace navtest::keys;
 
 TEST(ReadCursorTile, AddressesAndBlockEdges) {
     kqtest::FakeProbe probe;  // 32 KB IWRAM, 256 KB EWRAM

@@ -19,7 +19,7 @@
 
 namespace {
 
-using navtest::kRight;
+using namespace navtest::keys;
 
 const std::string kDemoDir = KQ_BUILD_DIR "/demo";
 const std::string kDemoRom = kDemoDir + "/demo.gba";
@@ -47,7 +47,7 @@ protected:
 
     // Loads the table from a working folder, as set-up does; returns the lines printed.
     std::string load_table(const std::string& folder) {
-        navtest::ScopedCwd cwd(folder);
+        kqtest::ScopedCwd cwd(folder);
         EXPECT_TRUE(cwd.ok());
         kq::ConsoleCapture capture;
         nav_.load_symbol_table(demo_sha1());

@@ -12,12 +12,7 @@
 
 namespace {
 
-using navtest::kA;
-using navtest::kB;
-using navtest::kDown;
-using navtest::kLeft;
-using navtest::kRight;
-using navtest::kUp;
+using namespace navtest::keys;
 using navtest::pointer_at;
 
 constexpr uint32_t kContextAddr = 0x02000100;

@@ -1,7 +1,5 @@
 #pragma once
-// Small builders shared by the navigation tests: OAM sprites, pointer samples, a working folder.
-#include <unistd.h>
-
+// Small builders shared by the navigation tests: GBA keys, OAM sprites, pointer samples.
 #include <string>
 
 #include "fake_probe.h"
@@ -9,7 +7,9 @@
 
 namespace navtest {
 
+inline namespace keys {
 inline constexpr GbaKeys kA = 0x001, kB = 0x002, kRight = 0x010, kLeft = 0x020, kUp = 0x040, kDown = 0x080;
+}
 
 // Writes OAM entry `index`: a square sprite (size 1 = 16x16) at (x, y).
 inline void put_sprite(kqtest::FakeProbe& probe, int index, int x, int y, int tile, int palette, int size = 1) {
@@ -44,23 +44,5 @@ inline InputFrame pointer_at(int x, int y, bool moved) {
     s.moved = moved ? 1 : 0;
     return in;
 }
-
-// Runs the test from another folder and comes back.
-class ScopedCwd {
-public:
-    explicit ScopedCwd(const std::string& dir) {
-        char buf[4096];
-        if (::getcwd(buf, sizeof buf) != nullptr) old_ = buf;
-        ok_ = ::chdir(dir.c_str()) == 0;
-    }
-    ~ScopedCwd() {
-        if (!old_.empty()) (void)::chdir(old_.c_str());
-    }
-    bool ok() const { return ok_; }
-
-private:
-    std::string old_;
-    bool ok_ = false;
-};
 
 }  // namespace navtest

@@ -9,10 +9,7 @@
 
 namespace {
 
-using navtest::kDown;
-using navtest::kLeft;
-using navtest::kRight;
-using navtest::kUp;
+using namespace navtest::keys;
 
 class Tracker : public ::testing::Test {
 protected:

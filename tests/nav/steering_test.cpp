@@ -9,12 +9,7 @@
 
 namespace {
 
-using navtest::kA;
-using navtest::kB;
-using navtest::kDown;
-using navtest::kLeft;
-using navtest::kRight;
-using navtest::kUp;
+using namespace navtest::keys;
 
 TEST(Steering, DeadbandFollowsTheMeasuredStep) {
     const std::vector<std::pair<int, int>> cases = {{0, 8}, {-4, 8}, {1, 2}, {5, 2}, {6, 3}, {7, 3}, {16, 8}, {40, 20}};

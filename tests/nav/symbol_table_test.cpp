@@ -243,7 +243,7 @@ protected:
         kqtest::write_file(dir_.file("data/symbols/" + name), text);
     }
     std::string load(MapNavigator& nav, const std::string& sha1) {
-        navtest::ScopedCwd cwd(dir_.path());
+        kqtest::ScopedCwd cwd(dir_.path());
         EXPECT_TRUE(cwd.ok());
         kq::ConsoleCapture capture;
         nav.load_symbol_table(sha1);

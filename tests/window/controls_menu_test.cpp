@@ -1,11 +1,11 @@
 // The two controls menu items open the remapping dialog inside the loop's pass; what the
 // dialog does ends up in config.ini and in the keys the next pass reads. The dialog is worked
 // from a timer inside its own loop, with clicks and key events given to its widgets directly.
-#include "window_fixture.h"
+#include "pumped_window.h"
 
 #include "core/gba_keys.h"
 #include "core/ini_file.h"
-#include "fake_input_devices.h"
+#include "remap_dialog_widgets.h"
 #include "shell/input_bindings.h"
 #include "shell/main_menu.h"
 
@@ -15,33 +15,10 @@
 
 namespace {
 
-constexpr const char* kDialogTitle = "Configure Controls & Gamepad - Kestrune";
+using kqwin::button_labelled;
+using kqwin::find_remap_dialog;
+
 constexpr int kVkF = 70, kVkZ = 90;
-
-GtkWindow* dialog_window() {
-    GtkWindow* found = nullptr;
-    GList* tops = gtk_window_list_toplevels();
-    for (GList* l = tops; l != nullptr; l = l->next) {
-        GtkWindow* w = GTK_WINDOW(l->data);
-        const char* title = gtk_window_get_title(w);
-        if (title != nullptr && std::string(title) == kDialogTitle && gtk_widget_get_mapped(GTK_WIDGET(w))) found = w;
-    }
-    g_list_free(tops);
-    return found;
-}
-
-// The dialog's first push button showing `label`, or null.
-GtkWidget* button(GtkWindow* dialog, const std::string& label) {
-    GtkWidget* found = nullptr;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(gtk_bin_get_child(GTK_BIN(dialog))));
-    for (GList* l = children; l != nullptr && found == nullptr; l = l->next) {
-        GtkWidget* w = GTK_WIDGET(l->data);
-        const char* text = GTK_IS_BUTTON(w) ? gtk_button_get_label(GTK_BUTTON(w)) : nullptr;
-        if (text != nullptr && label == text) found = w;
-    }
-    g_list_free(children);
-    return found;
-}
 
 // A key press as the toolkit delivers it to the dialog window.
 void press(GtkWindow* dialog, guint keyval) {
@@ -66,7 +43,7 @@ using Step = std::function<bool(GtkWindow*)>;
 
 Step click(const std::string& label) {
     return [label](GtkWindow* d) {
-        GtkWidget* b = button(d, label);
+        GtkWidget* b = button_labelled(d, label);
         if (b != nullptr) gtk_button_clicked(GTK_BUTTON(b));
         return b != nullptr;
     };
@@ -79,54 +56,19 @@ Step key(guint keyval) {
 }
 // Waits until a button shows `label`.
 Step shows(const std::string& label) {
-    return [label](GtkWindow* d) { return button(d, label) != nullptr; };
+    return [label](GtkWindow* d) { return button_labelled(d, label) != nullptr; };
 }
 
-// Runs the steps from a timer while the dialog's loop turns; closes the dialog when time runs out.
-struct Script {
-    std::vector<Step> steps;
-    size_t next = 0;
-    bool timed_out = false;
-    bool seen_open = false;
-    gint64 deadline = 0;
-
+// Runs the steps from a timer while the dialog's loop turns.
+struct Script : kqwin::DialogScript {
     static gboolean tick(gpointer data) {
-        auto* s = static_cast<Script*>(data);
-        GtkWindow* d = dialog_window();
-        if (d == nullptr) return G_SOURCE_CONTINUE;
-        s->seen_open = true;
-        if (g_get_monotonic_time() > s->deadline) {
-            s->timed_out = true;
-            gtk_window_close(d);
-        } else if (s->next < s->steps.size() && s->steps[s->next](d)) {
-            ++s->next;
-        }
+        static_cast<Script*>(data)->turn();
         return G_SOURCE_CONTINUE;
     }
 };
 
-class ControlsMenuTest : public kqwin::WindowTest {
+class ControlsMenuTest : public kqwin::PumpedWindowTest {
 protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        w = std::make_unique<Win32Window>(960, 640, "Tarnvale (Native Recomp)", store());
-        ASSERT_TRUE(w->running);
-        w->input_source() = kq::Win32InputSource(std::make_unique<FakeInputDevices>(dev));
-    }
-    void TearDown() override {
-        w.reset();
-        WindowTest::TearDown();
-    }
-
-    // One loop pass with these keys held; returns the console keys it read.
-    GbaKeys pass(std::set<int> held = {}) {
-        dev.keys_down = std::move(held);
-        dev.now += 16;
-        GbaKeys keys = 0;
-        EXPECT_TRUE(w->pump_events(keys));
-        return keys;
-    }
-
     // Chooses the menu item and runs the pass that handles it; the script works the dialog
     // meanwhile. The pass comes back only once the dialog has gone.
     void choose(int item, Script& script) {
@@ -135,16 +77,14 @@ protected:
         script.deadline = g_get_monotonic_time() + 20 * 1000000;
         const guint timer = g_timeout_add(20, &Script::tick, &script);
         gtk_menu_item_activate(GTK_MENU_ITEM(menu_item));
-        pass();
+        pump();
         g_source_remove(timer);
         EXPECT_TRUE(script.seen_open);
         EXPECT_FALSE(script.timed_out);
         EXPECT_EQ(script.next, script.steps.size());
-        EXPECT_EQ(dialog_window(), nullptr);
+        EXPECT_EQ(find_remap_dialog(), nullptr);
     }
 
-    FakeInputState dev;
-    std::unique_ptr<Win32Window> w;
 };
 
 TEST_F(ControlsMenuTest, DialogOutcomeReachesConfigAndTheNextPass) {
@@ -187,9 +127,9 @@ TEST_F(ControlsMenuTest, DialogOutcomeReachesConfigAndTheNextPass) {
             EXPECT_EQ(config_text(), before);
         }
         // The next pass reads the bindings the dialog left.
-        EXPECT_EQ(pass({c.key_a}) & gba_key::kA, gba_key::kA);
+        EXPECT_EQ(pump({c.key_a}) & gba_key::kA, gba_key::kA);
         const int other = c.key_a == kVkF ? kVkZ : kVkF;
-        EXPECT_EQ(pass({other}) & gba_key::kA, 0);
+        EXPECT_EQ(pump({other}) & gba_key::kA, 0);
     }
 }
 

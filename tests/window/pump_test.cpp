@@ -1,9 +1,8 @@
 // The event pump driven by scripted input devices: requests, function keys, hotkeys and the
 // picture rectangle the pointer is mapped through.
-#include "window_fixture.h"
+#include "pumped_window.h"
 
 #include "core/ini_file.h"
-#include "fake_input_devices.h"
 #include "platform/key_state.h"
 #include "shell/main_menu.h"
 #include "shell/platform_input_devices.h"
@@ -15,27 +14,12 @@ namespace {
 constexpr int kF2 = 113, kF4 = 115, kF5 = 116, kF6 = 117, kF7 = 118, kF8 = 119, kF9 = 120;
 constexpr int kCtrl = 17, kBack = 8, kTab = 9;
 
-class PumpTest : public kqwin::WindowTest {
+class PumpTest : public kqwin::PumpedWindowTest {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
-        w = std::make_unique<Win32Window>(960, 640, "Tarnvale (Native Recomp)", store());
-        ASSERT_TRUE(w->running);
+        PumpedWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(kqwin::wait_client_size(*w, 960, 640));
-        w->input_source() = kq::Win32InputSource(std::make_unique<FakeInputDevices>(dev));
-    }
-    void TearDown() override {
-        w.reset();
-        WindowTest::TearDown();
-    }
-
-    // One pump with exactly these keys held; returns the console keys it adds.
-    GbaKeys pump(std::set<int> held = {}) {
-        dev.keys_down = std::move(held);
-        dev.now += 16;
-        GbaKeys keys = 0;
-        EXPECT_TRUE(w->pump_events(keys));
-        return keys;
     }
 
     // Standard output of one pump with these keys held.
@@ -45,8 +29,6 @@ protected:
         return testing::internal::GetCapturedStdout();
     }
 
-    FakeInputState dev;
-    std::unique_ptr<Win32Window> w;
 };
 
 TEST_F(PumpTest, QuickSaveAndLoadRaiseOneRequestPerPress) {

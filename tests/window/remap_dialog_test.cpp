@@ -8,6 +8,7 @@
 #include "platform/gui.h"
 #include "platform/key_state.h"
 #include "platform/window.h"
+#include "remap_dialog_widgets.h"
 #include "shell/remap_dialog.h"
 
 #include <gdk/gdkx.h>
@@ -21,7 +22,10 @@
 
 namespace {
 
-constexpr const char* kTitle = "Configure Controls & Gamepad - Kestrune";
+using kqwin::button_labelled;
+using kqwin::controls_of;
+using kqwin::find_remap_dialog;
+using kqwin::label_of;
 
 bool have_xdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
 bool xdotool(const std::string& args) { return std::system(("timeout 5 xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
@@ -44,35 +48,6 @@ Box box_of(GtkWidget* widget) {
     int x = -1, y = -1;
     gtk_widget_translate_coordinates(widget, gtk_widget_get_toplevel(widget), 0, 0, &x, &y);
     return {x, y, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)};
-}
-
-// Every widget placed in the dialog, in the order they were added.
-std::vector<GtkWidget*> controls_of(GtkWindow* dialog) {
-    std::vector<GtkWidget*> out;
-    GtkWidget* fixed = gtk_bin_get_child(GTK_BIN(dialog));
-    GList* children = gtk_container_get_children(GTK_CONTAINER(fixed));
-    for (GList* l = children; l != nullptr; l = l->next) out.push_back(GTK_WIDGET(l->data));
-    g_list_free(children);
-    return out;
-}
-
-std::string label_of(GtkWidget* w) {
-    const char* t = nullptr;
-    if (GTK_IS_LABEL(w)) t = gtk_label_get_text(GTK_LABEL(w));
-    else if (GTK_IS_BUTTON(w)) t = gtk_button_get_label(GTK_BUTTON(w));
-    return t != nullptr ? t : "";
-}
-
-GtkWindow* find_dialog_window() {
-    GtkWindow* found = nullptr;
-    GList* tops = gtk_window_list_toplevels();
-    for (GList* l = tops; l != nullptr; l = l->next) {
-        GtkWindow* w = GTK_WINDOW(l->data);
-        const char* t = gtk_window_get_title(w);
-        if (t != nullptr && std::string(t) == kTitle && gtk_widget_get_mapped(GTK_WIDGET(w))) found = w;
-    }
-    g_list_free(tops);
-    return found;
 }
 
 // A gamepad stand-in: one controller in slot 0 unless unplugged.
@@ -168,7 +143,7 @@ TEST_F(RemapDialogTest, ControlsTextsAndPositions) {
     b.keys[4].pad_mask = 0x0400;
     b.mouse_enabled = true;
     open(b);
-    EXPECT_STREQ(gtk_window_get_title(window()), kTitle);
+    EXPECT_STREQ(gtk_window_get_title(window()), kqwin::kRemapDialogTitle);
     EXPECT_TRUE(gtk_window_get_modal(window()));
 
     struct Expected {
@@ -420,33 +395,16 @@ TEST_F(RemapDialogTest, CloseBoxAndQuitEndTheDialogWithoutAccepting) {
 
 // ---- run_remap_dialog end to end: the pad reader runs once per dialog turn and drives a script ----
 
-struct Script {
-    std::vector<std::function<bool(GtkWindow*)>> steps;  // each returns true once done
-    size_t next = 0;
-    gint64 deadline = g_get_monotonic_time() + 20 * 1000000;
-    bool timed_out = false;
-
+// Turned by the pad reader, which the dialog calls once per turn of its loop.
+struct Script : kqwin::DialogScript {
     PadReader reader() {
         return [this](int, kqp::PadState& out) {
             out = kqp::PadState{};
-            GtkWindow* w = find_dialog_window();
-            if (w == nullptr) return false;
-            if (g_get_monotonic_time() > deadline) {
-                timed_out = true;
-                gtk_window_close(w);
-            } else if (next < steps.size() && steps[next](w)) {
-                ++next;
-            }
+            turn();
             return false;
         };
     }
 };
-
-GtkWidget* button_labelled(GtkWindow* w, const std::string& text) {
-    for (GtkWidget* c : controls_of(w))
-        if (GTK_IS_BUTTON(c) && label_of(c) == text) return c;
-    return nullptr;
-}
 
 // A step that clicks at (x, y) until `done` holds, trying again every second.
 std::function<bool(GtkWindow*)> click_until(int x, int y, std::function<bool(GtkWindow*)> done) {
