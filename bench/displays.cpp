@@ -5,6 +5,8 @@
 // of a 1x pass in a real window does: xvfb-run -a build/bench/bench_displays
 #include <benchmark/benchmark.h>
 
+#include "bench_frame.h"
+
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -33,22 +35,8 @@
 
 namespace {
 
-constexpr double kFrameNs = 1e9 / 59.72750056960583;
-
-const FrameImage& sample_frame() {
-    static const FrameImage frame = [] {
-        FrameImage f;
-        std::mt19937 rng(1);
-        const uint32_t palette[] = {0x203040, 0xE0C020, 0x10A0F0, 0x406020, 0xF0F0F0};
-        for (int y = 0; y < f.height; ++y)
-            for (int x = 0; x < f.width; ++x) {
-                const uint32_t tile = palette[((x / 8) * 7 + (y / 8) * 3) % 5];
-                f.pixels[size_t(y) * size_t(f.width) + size_t(x)] = (rng() % 9 == 0) ? palette[rng() % 5] : tile;
-            }
-        return f;
-    }();
-    return frame;
-}
+using kqbench::kFrameNs;
+using kqbench::sample_frame;
 
 // A busy status: every optional section shown.
 FrameStatus sample_status(uint64_t frame) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/map_view.h"
+#include "bench_frame.h"
 #include "backend/mgba_layer.h"
 #include "backend/mgba_probe_backend.h"
 #include "backend/probe_backend.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr double kFrameNs = 1e9 / 59.7275;
+using kqbench::kFrameNs;
 constexpr GbaKeys kRight = 0x010;
 
 struct ScriptedProbe : kq::ProbeBackend {

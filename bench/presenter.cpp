@@ -6,6 +6,8 @@
 // xvfb-run -a -s "-screen 0 3900x2700x24" for the largest sizes (the scaler figures need none).
 #include <benchmark/benchmark.h>
 
+#include "bench_frame.h"
+
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -21,23 +23,8 @@
 
 namespace {
 
-constexpr double kFrameNs = 16742706.0;
-
-// A busy picture: small tiles with noise, so Scale2x meets both its cases.
-const FrameImage& sample_frame() {
-    static const FrameImage frame = [] {
-        FrameImage f;
-        std::mt19937 rng(1);
-        const uint32_t palette[] = {0x203040, 0xE0C020, 0x10A0F0, 0x406020, 0xF0F0F0};
-        for (int y = 0; y < f.height; ++y)
-            for (int x = 0; x < f.width; ++x) {
-                const uint32_t tile = palette[((x / 8) * 7 + (y / 8) * 3) % 5];
-                f.pixels[size_t(y) * size_t(f.width) + size_t(x)] = (rng() % 9 == 0) ? palette[rng() % 5] : tile;
-            }
-        return f;
-    }();
-    return frame;
-}
+using kqbench::kFrameNs;
+using kqbench::sample_frame;
 
 struct Options {
     int width = 960, height = 640;
