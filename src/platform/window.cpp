@@ -345,6 +345,13 @@ std::unique_ptr<Window> Window::create(int client_w, int client_h, const std::st
     g_signal_connect(p->area, "button-release-event", G_CALLBACK(Impl::on_button), p);
 
     gtk_widget_show_all(box);  // the menu bar measures its height once its items are shown
+    // The client area is its own X window, painted straight onto the screen: no window-sized
+    // paint buffer is filled and copied each frame. Every pixel is painted once per paint.
+    gtk_widget_realize(p->area);
+    if (GdkWindow* area_window = gtk_widget_get_window(p->area)) gdk_window_ensure_native(area_window);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_widget_set_double_buffered(p->area, FALSE);
+    G_GNUC_END_IGNORE_DEPRECATIONS
     gtk_window_set_default_size(GTK_WINDOW(p->toplevel), client_w, client_h + p->menubar_height());
     gtk_widget_show_all(p->toplevel);
     gtk_window_present(GTK_WINDOW(p->toplevel));
