@@ -411,22 +411,35 @@ bool Window::is_checked(int id) const {
 void Window::invalidate() { gtk_widget_queue_draw(impl_->area); }
 
 void Window::present_picture(const uint32_t* pixels, int sw, int sh, const Rect& picture) {
-    if (pixels == nullptr || sw <= 0 || sh <= 0) return;
+    if (pixels == nullptr) return;
+    uint32_t* image = picture_image(sw, sh);
+    if (image == nullptr) return;
+    std::memcpy(image, pixels, size_t(sw) * size_t(sh) * 4);
+    show_picture(picture);
+}
+
+uint32_t* Window::picture_image(int sw, int sh) {
+    if (sw <= 0 || sh <= 0) return nullptr;
     Impl& p = *impl_;
     if (p.source == nullptr || cairo_image_surface_get_width(p.source) != sw ||
         cairo_image_surface_get_height(p.source) != sh) {
         if (p.source != nullptr) cairo_surface_destroy(p.source);
         p.source = cairo_image_surface_create(CAIRO_FORMAT_RGB24, sw, sh);
-        if (cairo_surface_status(p.source) != CAIRO_STATUS_SUCCESS) {
+        // Rows must follow each other without padding.
+        if (cairo_surface_status(p.source) != CAIRO_STATUS_SUCCESS ||
+            cairo_image_surface_get_stride(p.source) != sw * 4) {
             cairo_surface_destroy(p.source);
             p.source = nullptr;
-            return;
+            return nullptr;
         }
     }
     cairo_surface_flush(p.source);
-    unsigned char* data = cairo_image_surface_get_data(p.source);
-    const int stride = cairo_image_surface_get_stride(p.source);
-    for (int y = 0; y < sh; ++y) std::memcpy(data + size_t(y) * size_t(stride), pixels + size_t(y) * size_t(sw), size_t(sw) * 4);
+    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(p.source));
+}
+
+void Window::show_picture(const Rect& picture) {
+    Impl& p = *impl_;
+    if (p.source == nullptr) return;
     cairo_surface_mark_dirty(p.source);
     p.picture = picture;
     p.scaled_stale = true;
