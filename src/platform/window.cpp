@@ -135,6 +135,25 @@ struct Window::Impl {
         return FALSE;
     }
 
+    // A w x h image the display can take without a further copy where it offers one (shared
+    // memory on X11); one image pixel per client pixel. Null when none can be made.
+    cairo_surface_t* make_image(int w, int h) const {
+        GdkWindow* gdk_window = gtk_widget_get_window(area);
+        cairo_surface_t* image = gdk_window != nullptr
+                                     ? gdk_window_create_similar_image_surface(gdk_window, CAIRO_FORMAT_RGB24, w, h, 1)
+                                     : cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+        if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS ||
+            cairo_surface_get_type(image) != CAIRO_SURFACE_TYPE_IMAGE) {
+            cairo_surface_destroy(image);
+            image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+        }
+        if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(image);
+            return nullptr;
+        }
+        return image;
+    }
+
     // Brings `scaled` to the picture's size and content; false when it cannot be made.
     bool refresh_scaled() {
         const int w = picture.right - picture.left, h = picture.bottom - picture.top;
@@ -142,22 +161,8 @@ struct Window::Impl {
         if (scaled == nullptr || cairo_image_surface_get_width(scaled) != w ||
             cairo_image_surface_get_height(scaled) != h) {
             if (scaled != nullptr) cairo_surface_destroy(scaled);
-            // An image the display can take without a further copy where it offers one (shared
-            // memory on X11); one image pixel per client pixel.
-            GdkWindow* gdk_window = gtk_widget_get_window(area);
-            scaled = gdk_window != nullptr
-                         ? gdk_window_create_similar_image_surface(gdk_window, CAIRO_FORMAT_RGB24, w, h, 1)
-                         : cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-            if (cairo_surface_status(scaled) != CAIRO_STATUS_SUCCESS ||
-                cairo_surface_get_type(scaled) != CAIRO_SURFACE_TYPE_IMAGE) {
-                cairo_surface_destroy(scaled);
-                scaled = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-            }
-            if (cairo_surface_status(scaled) != CAIRO_STATUS_SUCCESS) {
-                cairo_surface_destroy(scaled);
-                scaled = nullptr;
-                return false;
-            }
+            scaled = make_image(w, h);
+            if (scaled == nullptr) return false;
             scaled_stale = true;
         }
         if (scaled_stale) {
@@ -424,14 +429,13 @@ uint32_t* Window::picture_image(int sw, int sh) {
     if (p.source == nullptr || cairo_image_surface_get_width(p.source) != sw ||
         cairo_image_surface_get_height(p.source) != sh) {
         if (p.source != nullptr) cairo_surface_destroy(p.source);
-        p.source = cairo_image_surface_create(CAIRO_FORMAT_RGB24, sw, sh);
+        p.source = p.make_image(sw, sh);
         // Rows must follow each other without padding.
-        if (cairo_surface_status(p.source) != CAIRO_STATUS_SUCCESS ||
-            cairo_image_surface_get_stride(p.source) != sw * 4) {
+        if (p.source != nullptr && cairo_image_surface_get_stride(p.source) != sw * 4) {
             cairo_surface_destroy(p.source);
             p.source = nullptr;
-            return nullptr;
         }
+        if (p.source == nullptr) return nullptr;
     }
     cairo_surface_flush(p.source);
     return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(p.source));
