@@ -135,6 +135,25 @@ struct Window::Impl {
         return FALSE;
     }
 
+    // A w x h image the display can take without a further copy where it offers one (shared
+    // memory on X11); one image pixel per client pixel. Null when none can be made.
+    cairo_surface_t* make_image(int w, int h) const {
+        GdkWindow* gdk_window = gtk_widget_get_window(area);
+        cairo_surface_t* image = gdk_window != nullptr
+                                     ? gdk_window_create_similar_image_surface(gdk_window, CAIRO_FORMAT_RGB24, w, h, 1)
+                                     : cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+        if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS ||
+            cairo_surface_get_type(image) != CAIRO_SURFACE_TYPE_IMAGE) {
+            cairo_surface_destroy(image);
+            image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+        }
+        if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(image);
+            return nullptr;
+        }
+        return image;
+    }
+
     // Brings `scaled` to the picture's size and content; false when it cannot be made.
     bool refresh_scaled() {
         const int w = picture.right - picture.left, h = picture.bottom - picture.top;
@@ -142,22 +161,8 @@ struct Window::Impl {
         if (scaled == nullptr || cairo_image_surface_get_width(scaled) != w ||
             cairo_image_surface_get_height(scaled) != h) {
             if (scaled != nullptr) cairo_surface_destroy(scaled);
-            // An image the display can take without a further copy where it offers one (shared
-            // memory on X11); one image pixel per client pixel.
-            GdkWindow* gdk_window = gtk_widget_get_window(area);
-            scaled = gdk_window != nullptr
-                         ? gdk_window_create_similar_image_surface(gdk_window, CAIRO_FORMAT_RGB24, w, h, 1)
-                         : cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-            if (cairo_surface_status(scaled) != CAIRO_STATUS_SUCCESS ||
-                cairo_surface_get_type(scaled) != CAIRO_SURFACE_TYPE_IMAGE) {
-                cairo_surface_destroy(scaled);
-                scaled = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-            }
-            if (cairo_surface_status(scaled) != CAIRO_STATUS_SUCCESS) {
-                cairo_surface_destroy(scaled);
-                scaled = nullptr;
-                return false;
-            }
+            scaled = make_image(w, h);
+            if (scaled == nullptr) return false;
             scaled_stale = true;
         }
         if (scaled_stale) {
@@ -345,6 +350,13 @@ std::unique_ptr<Window> Window::create(int client_w, int client_h, const std::st
     g_signal_connect(p->area, "button-release-event", G_CALLBACK(Impl::on_button), p);
 
     gtk_widget_show_all(box);  // the menu bar measures its height once its items are shown
+    // The client area is its own X window, painted straight onto the screen: no window-sized
+    // paint buffer is filled and copied each frame. Every pixel is painted once per paint.
+    gtk_widget_realize(p->area);
+    if (GdkWindow* area_window = gtk_widget_get_window(p->area)) gdk_window_ensure_native(area_window);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_widget_set_double_buffered(p->area, FALSE);
+    G_GNUC_END_IGNORE_DEPRECATIONS
     gtk_window_set_default_size(GTK_WINDOW(p->toplevel), client_w, client_h + p->menubar_height());
     gtk_widget_show_all(p->toplevel);
     gtk_window_present(GTK_WINDOW(p->toplevel));
@@ -404,22 +416,34 @@ bool Window::is_checked(int id) const {
 void Window::invalidate() { gtk_widget_queue_draw(impl_->area); }
 
 void Window::present_picture(const uint32_t* pixels, int sw, int sh, const Rect& picture) {
-    if (pixels == nullptr || sw <= 0 || sh <= 0) return;
+    if (pixels == nullptr) return;
+    uint32_t* image = picture_image(sw, sh);
+    if (image == nullptr) return;
+    std::memcpy(image, pixels, size_t(sw) * size_t(sh) * 4);
+    show_picture(picture);
+}
+
+uint32_t* Window::picture_image(int sw, int sh) {
+    if (sw <= 0 || sh <= 0) return nullptr;
     Impl& p = *impl_;
     if (p.source == nullptr || cairo_image_surface_get_width(p.source) != sw ||
         cairo_image_surface_get_height(p.source) != sh) {
         if (p.source != nullptr) cairo_surface_destroy(p.source);
-        p.source = cairo_image_surface_create(CAIRO_FORMAT_RGB24, sw, sh);
-        if (cairo_surface_status(p.source) != CAIRO_STATUS_SUCCESS) {
+        p.source = p.make_image(sw, sh);
+        // Rows must follow each other without padding.
+        if (p.source != nullptr && cairo_image_surface_get_stride(p.source) != sw * 4) {
             cairo_surface_destroy(p.source);
             p.source = nullptr;
-            return;
         }
+        if (p.source == nullptr) return nullptr;
     }
     cairo_surface_flush(p.source);
-    unsigned char* data = cairo_image_surface_get_data(p.source);
-    const int stride = cairo_image_surface_get_stride(p.source);
-    for (int y = 0; y < sh; ++y) std::memcpy(data + size_t(y) * size_t(stride), pixels + size_t(y) * size_t(sw), size_t(sw) * 4);
+    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(p.source));
+}
+
+void Window::show_picture(const Rect& picture) {
+    Impl& p = *impl_;
+    if (p.source == nullptr) return;
     cairo_surface_mark_dirty(p.source);
     p.picture = picture;
     p.scaled_stale = true;

@@ -59,6 +59,11 @@ public:
     // the source pixel under its centre) with black around it, all in one step. The image is
     // copied, scaled once when the window next paints, and shown again by later repaints.
     void present_picture(const uint32_t* pixels, int sw, int sh, const Rect& picture);
+    // The same without the copy: picture_image gives the window's own sw x sh image (rows of
+    // sw pixels, top-down; null when it cannot be made) to fill, show_picture then shows it.
+    // The image keeps what was last shown until it is written again.
+    uint32_t* picture_image(int sw, int sh);
+    void show_picture(const Rect& picture);
     // Shows the top-left of `panel` in `at` (client pixels) over the black around the picture
     // from the next paint on, until replaced; null shows none. The surface is painted as it is
     // at each paint (the window keeps it alive itself).

@@ -38,22 +38,6 @@ void Presenter::present(kqp::Window& window, const FrameImage& frame, const Fram
     if (game_rect_.empty()) game_rect_ = layout.picture;
 
     const int32_t fw = frame.width, fh = frame.height;
-    const uint32_t* source = frame.pixels.data();
-    int32_t sw = fw, sh = fh;
-    // HD text (frame doubled, glyphs painted over it) takes precedence over the video filter.
-    if (settings.hd_text && hd_pack_ != nullptr && build_hd_picture(source, fw, fh, *hd_pack_, scratch_)) {
-        source = scratch_.data();
-        sw = 2 * fw;
-        sh = 2 * fh;
-    } else if (settings.video_filter == 1 || settings.video_filter == 2) {
-        scratch_.resize(size_t(4) * size_t(fw) * size_t(fh), 0);
-        if (settings.video_filter == 1) scale_bilinear_2x(frame.pixels.data(), fw, fh, scratch_.data());
-        else scale_scale2x(frame.pixels.data(), fw, fh, scratch_.data());
-        source = scratch_.data();
-        sw = 2 * fw;
-        sh = 2 * fh;
-    }
-
     // After a layout change the panel strip stays black until a panel is placed again; a frame
     // without status leaves the last panel where it is.
     if (clear_needed_) {
@@ -63,8 +47,21 @@ void Presenter::present(kqp::Window& window, const FrameImage& frame, const Fram
     if (layout.sidebar_visible && status != nullptr) place_side_panel(window, *status, layout);
 
     // The window paints black around the picture and scales the picture into place itself.
-    window.present_picture(
-        source, sw, sh, {game_rect_.x, game_rect_.y, game_rect_.x + game_rect_.width, game_rect_.y + game_rect_.height});
+    const kqp::Rect picture{game_rect_.x, game_rect_.y, game_rect_.x + game_rect_.width,
+                            game_rect_.y + game_rect_.height};
+    // HD text (frame doubled, glyphs painted over it) takes precedence over the video filter.
+    if (settings.hd_text && hd_pack_ != nullptr && build_hd_picture(frame.pixels.data(), fw, fh, *hd_pack_, scratch_)) {
+        window.present_picture(scratch_.data(), 2 * fw, 2 * fh, picture);
+    } else if (settings.video_filter == 1 || settings.video_filter == 2) {
+        // The filters write straight into the window's image.
+        uint32_t* image = window.picture_image(2 * fw, 2 * fh);
+        if (image == nullptr) return;
+        if (settings.video_filter == 1) scale_bilinear_2x(frame.pixels.data(), fw, fh, image);
+        else scale_scale2x(frame.pixels.data(), fw, fh, image);
+        window.show_picture(picture);
+    } else {
+        window.present_picture(frame.pixels.data(), fw, fh, picture);
+    }
 }
 
 void Presenter::place_side_panel(kqp::Window& window, const FrameStatus& status, const ViewLayout& layout) {
