@@ -27,8 +27,6 @@ struct FrameStatus;
 class Win32Window {
 public:
     static constexpr const char* kDefaultTitle = "Tarnvale (Native Recomp)";
-    // Side panel colours (0x00RRGGBB): background, accent, separator, and black.
-    static constexpr uint32_t kBrushColours[4] = {0x0D1117, 0x4A90E2, 0x2D3746, 0x000000};
 
     // Never throws: without a window, running stays false and a line goes to standard error.
     // Settings changes are written through `settings`.
