@@ -96,6 +96,7 @@ void GameLoop::pass() {
     draw_overlays();
     present();
     run_diagnostics();
+    keep_save_memory();
     pace();
     check_stop();
 }
@@ -297,6 +298,12 @@ void GameLoop::pace() {
     if (!report.empty()) kq::err_text(report);
 }
 
+void GameLoop::keep_save_memory() {
+    // The player's save file is back in use as soon as no replay runs.
+    if (!recording() && !playing()) session_->end_replay_save_memory();
+    session_->keep_save_memory(now());
+}
+
 void GameLoop::check_stop() {
     run_.previous_fast_forward = pass_.fast_forward;
     if (smoke_.finished(run_.frame_counter)) run_.stop = true;
@@ -305,6 +312,7 @@ void GameLoop::check_stop() {
 
 void GameLoop::jump(PlayJump kind) {
     const JumpResets r = resets_for(kind);
+    if (r.replay_save_memory) session_->begin_replay_save_memory();
     if (r.power_on) {
         kq_mgba_reset(core());
         run_.frame_counter = 0;
