@@ -109,7 +109,11 @@ void GameLoop::begin_pass() {
 void GameLoop::switch_rom() {
     const std::string path = window_->take_pending_rom();
     kq::out_line("Switching to new ROM: " + path);
+    std::string rom_id;
     try {
+        // The new ROM's id is the SHA-1 of its file as chosen, unpatched, as at start-up.
+        const RomImage image = load_rom_image(path);
+        rom_id = sha1_hex(image.bytes.data(), image.bytes.size());
         session_->switch_rom(path);
     } catch (const std::exception& e) {
         kq::err_line(std::string("Switching failed: ") + e.what() + "; continuing with " + session_->rom_path());
@@ -117,7 +121,10 @@ void GameLoop::switch_rom() {
     }
     // The recording belongs to the old ROM; a failed switch above leaves it running with the old game.
     replay_->finish_recording_for_rom_switch();
+    rom_id_ = rom_id;
+    replay_->set_rom_id(rom_id_);
     settings_.update([&](IniFile& ini) { ini.set("Paths", "rom_path", path); });
+    build_navigator();
     bind_histories();
     jump(PlayJump::RomSwitch);
     replay_->drop_playback();

@@ -33,6 +33,10 @@ std::string write_other_rom(const std::string& demo, const std::string& path) {
     return bytes;
 }
 
+std::string sha1_of(const std::string& bytes) {
+    return sha1_hex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
 class SaveLoop : public looptest::DemoLoop {
 protected:
     const std::string sav_ = dir_.file("demo.sav");
@@ -130,6 +134,72 @@ TEST_F(SaveLoop, UnreadableSaveFileIsReportedAndTheGameGoesOn) {
     ASSERT_NE(err.find(line), std::string::npos) << err;
     EXPECT_EQ(err.find(line), err.rfind(line)) << err;
     EXPECT_TRUE(fs::is_directory(sav_));
+}
+
+// After a switch the loop knows the new ROM: replays are stamped with its SHA-1 and checked
+// against it, and its symbol table (here none) is loaded with the start-up lines.
+TEST_F(SaveLoop, RomSwitchChangesTheRomIdentity) {
+    const std::string other = dir_.file("other.gba");
+    const std::string other_bytes = write_other_rom(demo_, other);
+    auto loop = start();
+    // A recording made on the demo, for the check below.
+    tap(*loop, vk::kF6, 1, 1);
+    ASSERT_TRUE(loop->recording());
+    tap(*loop, vk::kF6, 1, 1);
+    ASSERT_FALSE(loop->recording());
+    std::string demo_replay;
+    for (const auto& e : fs::directory_iterator(dir_.path()))
+        if (e.path().extension() == ".kqr") demo_replay = e.path().filename().string();
+    ASSERT_FALSE(demo_replay.empty());
+
+    kq::ConsoleCapture console;
+    loop->window().set_pending_rom(other);
+    loop->pass();
+    const std::string table = "data/symbols/" + sha1_of(other_bytes) + ".ini";
+    std::string lower_table = table;
+    for (char& c : lower_table) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(console.out().find("[nav] no symbol table (cannot open symbol table: " + lower_table +
+                                 "); using correlation tracking\n"
+                                 "[nav] steering mode: OAM correlation fallback (no mined cursor addresses)\n"),
+              std::string::npos)
+        << console.out();
+    tap(*loop, kKeyA);
+    EXPECT_EQ(loop->undo_stack().count(), 0);  // the demo's table went with the demo
+
+    // The demo's recording is refused on the other ROM.
+    console.clear();
+    loop->window().set_pending_replay(demo_replay);
+    loop->pass();
+    EXPECT_FALSE(loop->playing());
+    EXPECT_NE(console.err().find("Replay: recorded for a different ROM revision - refusing to play\n"),
+              std::string::npos)
+        << console.err();
+
+    // A new recording carries the other ROM's id and plays on it.
+    fs::remove(dir_.file(demo_replay));
+    tap(*loop, vk::kF6, 1, 1);
+    ASSERT_TRUE(loop->recording());
+    passes(*loop, 10);
+    tap(*loop, vk::kF6, 1, 1);
+    std::string other_replay;
+    for (const auto& e : fs::directory_iterator(dir_.path()))
+        if (e.path().extension() == ".kqr") other_replay = e.path().filename().string();
+    ReplayReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.load(dir_.file(other_replay), error)) << error;
+    EXPECT_TRUE(reader.matches_rom(sha1_of(other_bytes)));
+    loop->window().set_pending_replay(other_replay);
+    passes(*loop, 1);
+    EXPECT_TRUE(loop->playing());
+
+    // Back on the demo, its table is back.
+    console.clear();
+    loop->window().set_pending_rom(demo_);
+    loop->pass();
+    EXPECT_NE(console.out().find("[nav] steering mode: exact tile coordinates (mined cursor addresses found)\n"),
+              std::string::npos)
+        << console.out();
+    loop->tear_down();
 }
 
 }  // namespace
