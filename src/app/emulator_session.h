@@ -38,7 +38,6 @@ public:
     void begin_replay_save_memory();
     // The replay ended: the player's memory is back in the cartridge. Nothing outside a replay.
     void end_replay_save_memory();
-    const CartridgeSave& cartridge_save() const { return save_; }
 
     mCore* core() const { return core_.get(); }
     kq::MgbaProbeBackend& probe() { return probe_; }

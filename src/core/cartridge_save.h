@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The save file of the ROM at `rom_path`: beside it, named like it with the extension ".sav"
