@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <iterator>
+#include <type_traits>
 
 #include "platform/vk.h"
 #include "shell/platform_input_devices.h"
@@ -62,6 +63,7 @@ void Win32InputSource::poll(InputFrame& frame) {
 }
 
 void Win32InputSource::track_undo_chord(bool chord) {
+    static_assert(std::size(kUndoChordKeys) == std::extent_v<decltype(undo_chord_held_)>);
     for (size_t i = 0; i < std::size(kUndoChordKeys); ++i) {
         const bool down = devices_->key_down(kUndoChordKeys[i]);
         undo_chord_held_[i] = down && (undo_chord_held_[i] || chord);
