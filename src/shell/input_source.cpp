@@ -97,7 +97,7 @@ void Win32InputSource::sample_pointer(InputFrame& frame) {
     int32_t x = 0, y = 0;
     const bool inside = client_to_gba_pixel(picture.x, picture.y, picture.width, picture.height, cx, cy, x, y);
     s.inside = inside;
-    if (inside && position_lost) {
+    if (inside && position_lost && have_prev) {
         // Where the pointer was left when the input came back is no move of its own.
         prev_x = x;
         prev_y = y;
