@@ -262,10 +262,13 @@ TEST(GameLoopProgram, DesktopHistoriesAndMouseOnTheDemoMap) {
         }
         wid=$(xdotool search --sync --onlyvisible --name "Tarnvale" | head -n 1)
         xdotool windowfocus --sync "$wid"
-        eval "$(xdotool getwindowgeometry --shell "$wid")"
-        scale=$((WIDTH / 240)); top=$((HEIGHT - 160 * scale))
-        # The pointer over console pixel ($1, $2).
-        point() { xdotool mousemove --window "$wid" $(($1 * scale + scale / 2)) $((top + $2 * scale + scale / 2)); }
+        # The pointer over console pixel ($1, $2), measured on the window as it is now (a busy
+        # machine may show it at its final size late).
+        point() {
+            until eval "$(xdotool getwindowgeometry --shell "$wid")"; [ "$WIDTH" -ge 240 ]; do sleep 0.05; done
+            scale=$((WIDTH / 240)); top=$((HEIGHT - 160 * scale))
+            xdotool mousemove --window "$wid" $(($1 * scale + scale / 2)) $((top + $2 * scale + scale / 2))
+        }
         wait_for "Core audio sample rate"
         sleep 1
 
@@ -294,11 +297,12 @@ TEST(GameLoopProgram, DesktopHistoriesAndMouseOnTheDemoMap) {
         wait_after "cursor_tile(found=1,x=8,y=6)" "$at"; wait_after "^.nav-debug. frame=" "$(lines)"; save 5
         # On the tile, the right click takes the order back at once.
         at=$(lines); xdotool click 3; wait_after "^.nav-debug. frame=" "$at" 2; save 6
-        # Resting at the right edge scrolls; a middle drag to the left pans on to the right.
-        at=$(lines); point 239 80; wait_after "scroll(x=[1-9]" "$at"; save 7
+        # A middle drag to the left, from the cursor's tile, pans right and nothing walks back.
         xdotool mousedown 2
-        for x in 236 230 224 218 212 206 200 194; do point $x 80; sleep 0.05; done
-        at=$(lines); xdotool mouseup 2; wait_after "^.nav-debug. frame=" "$at" 2; save 8
+        for x in 130 124 118 112 106 100 94 88; do point $x 104; sleep 0.05; done
+        at=$(lines); xdotool mouseup 2; wait_after "^.nav-debug. frame=" "$at" 2; save 7
+        # Resting at the right edge scrolls the map to its right end.
+        at=$(lines); point 239 80; wait_after "scroll(x=272," "$at"; save 8
         # A held D-pad direction wins over the pointer (armed at the right).
         point 200 60; point 210 60
         at=$(lines); xdotool keydown Left; wait_after "^.nav-debug. frame=" "$at" 2; xdotool keyup Left
@@ -347,9 +351,8 @@ TEST(GameLoopProgram, DesktopHistoriesAndMouseOnTheDemoMap) {
     EXPECT_EQ(ram(5).orders, 2u);                                  // the click ordered unit 3
     EXPECT_EQ(ram(5).last_order, 3u);
     EXPECT_EQ(ram(6).last_order, 0xFFu);                           // the right click took it back
-    EXPECT_GT(ram(7).scroll_x, 0u);                                // edge rest scrolled right
-    EXPECT_GT(ram(8).scroll_x, ram(7).scroll_x);                   // the drag to the left panned right
-    EXPECT_GE(ram(8).col, ram(7).col);                             // and did not walk the cursor left
+    EXPECT_GT(ram(7).col, ram(6).col);                             // the drag to the left panned right
+    EXPECT_GT(ram(8).scroll_x, ram(7).scroll_x);                   // edge rest scrolled right
     EXPECT_LT(ram(9).col, ram(8).col);                             // Left held beat the pointer
 
     std::istringstream log(kqtest::read_file(f.dir.file("log.txt")));
