@@ -101,7 +101,6 @@ void Win32InputSource::sample_pointer(InputFrame& frame) {
         // Where the pointer was left when the input came back is no move of its own.
         prev_x = x;
         prev_y = y;
-        have_prev = true;
     }
     position_lost = false;
     if (inside) {
