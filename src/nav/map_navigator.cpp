@@ -173,6 +173,12 @@ GbaKeys MapNavigator::update(const InputFrame& input) {
         request.scroll_y = pass.vofs;
     }
 
+    // Without a cursor, the centre pushes stop once they have covered the way to the pointed
+    // spot; a cursor found later still walks to it.
+    const bool pushed_enough = !pass.exact && !request.has_cursor && std::abs(push_left_x) < kTilePixels / 2 &&
+                               std::abs(push_left_y) < kTilePixels / 2;
+    if (pushed_enough) request.armed = false;
+
     const GbaKeys steered = steering.compute_keys(request);
     GbaKeys keys = steered;
 
@@ -233,8 +239,10 @@ GbaKeys MapNavigator::update(const InputFrame& input) {
         }
     }
 
-    // Without the exact tile, a still pointer steers only until there is nothing left to go for.
-    if (!pass.exact && settled && sample != nullptr && sample->moved != 1) pointer_armed = false;
+    // Without the exact tile, a still pointer steers the sprite only until it has nothing
+    // further to go for.
+    if (!pass.exact && request.has_cursor && settled && sample != nullptr && sample->moved != 1)
+        pointer_armed = false;
 
     nudge_steps = 0;
     nudge_last_valid = false;

@@ -533,7 +533,7 @@ TEST_F(PointerIntent, WithoutCursorAddressesAStillPointerStopsSteering) {
         for (int i = 0; i < 600; ++i)
             if (nav.update(pointer_at(c.x, c.y, false)) & c.key) ++presses;
         EXPECT_LE(presses, c.max_presses) << c.what;
-        EXPECT_FALSE(nav.pointer_armed) << c.what;
+        EXPECT_EQ(nav.pointer_armed, !c.sprite) << c.what << ": a sprite found later may still walk";
         // Moving again starts over.
         GbaKeys again = nav.update(pointer_at(c.x + 1, c.y, true));
         for (int i = 0; i < 10; ++i) again |= nav.update(pointer_at(c.x + 1, c.y, false));
