@@ -64,8 +64,9 @@ const std::string kDesktopShell = R"(
             sleep 0.05
         done
     }
-    # A short tap (a held direction repeats), and a short rest so two taps stay two.
-    press() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.15; }
+    # A tap: the next poll sees the key held for that one pass however late the release comes
+    # (a held direction would repeat), and a rest so that two taps fall in two polls.
+    press() { xdotool key "$1"; sleep 0.25; }
     focus() {
         wid=$(xdotool search --sync --name "Tarnvale" | head -n 1)
         xdotool windowfocus --sync "$wid" 2>/dev/null
@@ -125,6 +126,7 @@ TEST(GameLoopProgram, DesktopKeysMoveTheCursorAndSaveState) {
         pid=$!
         focus
         wait_for "Core audio sample rate" out.txt
+        sleep 1
         # Keys are taken in order, so once F5's request is served the moves before it were seen.
         press Right; press Right; press Down
         press F5; wait_for "Successfully saved state to" out.txt || exit 2
@@ -281,7 +283,7 @@ TEST(GameLoopProgram, DesktopHistoriesAndMouseOnTheDemoMap) {
                 sleep 0.05
             done
         }
-        press() { xdotool keydown "$1"; sleep 0.12; xdotool keyup "$1"; sleep 0.2; }
+        press() { xdotool key "$1"; sleep 0.25; }
         # F5 with a slot digit held saves state_<digit>.ss.
         save() {
             xdotool keydown "$1"; sleep 0.05; xdotool keydown F5; sleep 0.12; xdotool keyup F5; xdotool keyup "$1"
