@@ -2,6 +2,11 @@
 
 #include "platform/gtk_internal.h"
 
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -11,17 +16,46 @@ namespace kqp {
 
 namespace {
 std::string g_last_folder;  // folder of the last accepted file dialog in this run
+std::atomic<bool> g_display_lost{false};
+
+void on_display_closed(GdkDisplay*, gboolean, gpointer) { g_display_lost = true; }
+
+#ifdef GDK_WINDOWING_X11
+// Xlib calls both on a broken connection; the toolkit's own handler would end the process.
+int on_x_io_error(Display*) {
+    g_display_lost = true;
+    return 0;
 }
+void on_x_io_error_exit(Display*, void*) { g_display_lost = true; }
+#endif
+
+void watch_display_connection() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) return;
+    g_signal_connect(display, "closed", G_CALLBACK(on_display_closed), nullptr);
+#ifdef GDK_WINDOWING_X11
+    if (GDK_IS_X11_DISPLAY(display)) {
+        XSetIOErrorHandler(on_x_io_error);
+        XSetIOErrorExitHandler(GDK_DISPLAY_XDISPLAY(display), on_x_io_error_exit, nullptr);
+    }
+#endif
+}
+
+}  // namespace
 
 bool gui_available() {
     static const bool available = [] {
         const char* x11 = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) return false;
-        return gtk_init_check(nullptr, nullptr) != FALSE;
+        if (gtk_init_check(nullptr, nullptr) == FALSE) return false;
+        watch_display_connection();
+        return true;
     }();
     return available;
 }
+
+bool display_lost() { return g_display_lost; }
 
 std::string display_text(const std::string& text) {
     gchar* valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
@@ -59,7 +93,7 @@ GtkFileFilter* make_file_filter(const FileFilter& filter) {
 }
 
 void message_box(const Window* owner, const std::string& text, const std::string& title, Icon icon) {
-    if (!gui_available()) {
+    if (!gui_available() || display_lost()) {
         std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
         std::fflush(stderr);
         return;
@@ -83,7 +117,7 @@ bool is_regular_file(const char* path) {
 
 std::string run_file_dialog(const Window* owner, const std::string& title, const FileFilter& filter,
                             bool save, const std::string& initial_name) {
-    if (!gui_available()) return {};
+    if (!gui_available() || display_lost()) return {};
     GtkWidget* dialog = gtk_file_chooser_dialog_new(
         display_text(title).c_str(), toplevel_of(owner),
         save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",

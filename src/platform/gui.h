@@ -9,6 +9,9 @@ class Window;
 
 // Starts the toolkit once; false when no display can be opened.
 bool gui_available();
+// True once the connection to the display was lost. The toolkit no longer ends the process
+// then: the program sees this and ends its run itself.
+bool display_lost();
 
 enum class Icon { Information, Error };
 // Modal box with one OK button; blocks until closed.
