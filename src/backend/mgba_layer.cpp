@@ -2,7 +2,9 @@
 
 #include "backend/mgba_compat.h"
 #include "core/console.h"
+#include "core/log_repeat_limiter.h"
 #include "platform/file_io.h"
+#include "platform/process.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -71,12 +73,28 @@ bool can_load_state(const mCore* core) {
 
 }  // namespace
 
+namespace {
+
+// Repeats of one library message are counted by the format it was printed with.
+LogRepeatLimiter& log_limiter() {
+    static LogRepeatLimiter limiter;
+    return limiter;
+}
+
+void print_log_lines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) kq::err_linef("[mgba] %s", line.c_str());
+}
+
+}  // namespace
+
 void kq_mgba_log(mLogger* /*logger*/, int /*category*/, int level, const char* format, va_list args) {
     if ((level & 7) == 0 || format == nullptr) return;
     char message[512];
     std::vsnprintf(message, sizeof message, format, args);
-    kq::err_linef("[mgba] %s", message);
+    print_log_lines(log_limiter().admit(format, message, kqp::monotonic_ns()));
 }
+
+void kq_mgba_flush_log() { print_log_lines(log_limiter().flush()); }
 
 mCore* kq_mgba_create(const char* rom_path, uint32_t* video_buffer, size_t stride) {
     if (!exactly_one(std::getenv("KQ_NATIVE_MGBA_LOGS"))) mLogSetDefaultLogger(&g_logger);
@@ -122,6 +140,7 @@ mCore* kq_mgba_create(const char* rom_path, uint32_t* video_buffer, size_t strid
 }
 
 void kq_mgba_destroy(mCore* core) {
+    kq_mgba_flush_log();
     if (core == nullptr || !core->deinit) return;
     mCoreConfigDeinit(&core->config);  // the core's deinit leaves its configuration to its owner
     core->deinit(core);
