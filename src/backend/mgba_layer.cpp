@@ -225,7 +225,7 @@ bool kq_mgba_save_state(mCore* core, const char* path) {
     }
     std::string error;
     if (!kqp::replace_file(path, bytes.data(), bytes.size(), error)) {
-        kq::err_linef("[mgba] kq_mgba_save_state: VFileOpen failed for %s", path);
+        kq::err_linef("[mgba] kq_mgba_save_state: VFileOpen failed for %s (%s)", path, error.c_str());
         return false;
     }
     return true;
