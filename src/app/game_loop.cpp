@@ -127,7 +127,8 @@ void GameLoop::switch_rom() {
 }
 
 bool GameLoop::pump_events() {
-    if (window_->pump_events(pass_.keys) && !stop_from_outside()) {
+    // Checked first: no toolkit call goes to a lost display.
+    if (!stop_from_outside() && window_->pump_events(pass_.keys)) {
         perf_stamp(PerfReport::Events);
         return true;
     }

@@ -418,7 +418,7 @@ TEST(GameLoopProgram, ALostDisplayFinishesTheRecordingAndExitsWithOne) {
         n=0; until [ -s dpy.txt ]; do n=$((n + 1)); [ "$n" -gt 600 ] && exit 4; sleep 0.05; done
         export DISPLAY=":$(cat dpy.txt)"
     )SH" + kRecordThenStop;
-    const auto r = f.run({"-c", script}, {{"PROGRAM", KQ_PROGRAM_PATH}, {"STOP", "kill $xpid"}}, 120, "/bin/sh");
+    const auto r = f.run({"-c", script}, {{"PROGRAM", KQ_PROGRAM_PATH}, {"STOP", "kill -KILL $xpid"}}, 120, "/bin/sh");
     const std::string out = kqtest::read_file(f.dir.file("out.txt"));
     const std::string err = kqtest::read_file(f.dir.file("err.txt"));
     ASSERT_EQ(r.exit_code, 0) << r.err << out << err;
