@@ -89,9 +89,11 @@ void print_log_lines(const std::vector<std::string>& lines) {
 
 void kq_mgba_log(mLogger* /*logger*/, int /*category*/, int level, const char* format, va_list args) {
     if ((level & 7) == 0 || format == nullptr) return;
-    char message[512];
-    std::vsnprintf(message, sizeof message, format, args);
-    print_log_lines(log_limiter().admit(format, message, kqp::monotonic_ns()));
+    print_log_lines(log_limiter().admit(format, kqp::monotonic_ns(), [&] {
+        char message[512];
+        std::vsnprintf(message, sizeof message, format, args);
+        return std::string(message);
+    }));
 }
 
 void kq_mgba_flush_log() { print_log_lines(log_limiter().flush()); }

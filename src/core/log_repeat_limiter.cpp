@@ -7,7 +7,8 @@ std::string LogRepeatLimiter::repeat_line(uint64_t count) {
     return "last message repeated " + std::to_string(count) + " times";
 }
 
-std::vector<std::string> LogRepeatLimiter::admit(std::string_view key, const std::string& text, uint64_t now_ns) {
+std::vector<std::string> LogRepeatLimiter::admit(std::string_view key, uint64_t now_ns,
+                                                 const std::function<std::string()>& text) {
     auto it = kinds_.find(key);
     if (it == kinds_.end()) it = kinds_.emplace(std::string(key), Kind{now_ns, 0, 0, {}}).first;
     Kind& kind = it->second;
@@ -17,15 +18,14 @@ std::vector<std::string> LogRepeatLimiter::admit(std::string_view key, const std
     }
     if (kind.passed >= lines_per_window_) {
         ++kind.held;
-        kind.last_held = text;
         return {};
     }
     ++kind.passed;
-    std::vector<std::string> lines{text};
+    kind.last_printed = text();
+    std::vector<std::string> lines{kind.last_printed};
     if (kind.held > 0) {
         lines.push_back(repeat_line(kind.held));
         kind.held = 0;
-        kind.last_held.clear();
     }
     return lines;
 }
@@ -34,10 +34,9 @@ std::vector<std::string> LogRepeatLimiter::flush() {
     std::vector<std::string> lines;
     for (auto& [key, kind] : kinds_) {
         if (kind.held == 0) continue;
-        lines.push_back(kind.last_held);
-        if (kind.held > 1) lines.push_back(repeat_line(kind.held - 1));
+        lines.push_back(kind.last_printed);
+        lines.push_back(repeat_line(kind.held));
         kind.held = 0;
-        kind.last_held.clear();
     }
     return lines;
 }

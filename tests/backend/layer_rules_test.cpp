@@ -266,7 +266,7 @@ TEST(LayerRules, LogHoldsBackAFloodOfOneMessage) {
     testing::internal::CaptureStderr();
     kq_mgba_flush_log();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "[mgba] Jumped to invalid address: 0800011D\n[mgba] last message repeated 996 times\n");
+              "[mgba] Jumped to invalid address: 0800011C\n[mgba] last message repeated 997 times\n");
 }
 
 }  // namespace

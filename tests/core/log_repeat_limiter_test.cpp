@@ -17,7 +17,7 @@ std::vector<std::string> run(const std::vector<Message>& messages, int per_windo
     LogRepeatLimiter limiter(per_window, 1000 * kMs);
     std::vector<std::string> out;
     for (const Message& m : messages)
-        for (std::string& line : limiter.admit(m.key, m.text, m.at_ms * kMs)) out.push_back(std::move(line));
+        for (std::string& line : limiter.admit(m.key, m.at_ms * kMs, [&] { return m.text; })) out.push_back(std::move(line));
     out.push_back("|");
     for (std::string& line : limiter.flush()) out.push_back(std::move(line));
     return out;
@@ -44,8 +44,7 @@ TEST(LogRepeatLimiter, PassesAFewLinesPerSecondAndCountsTheRest) {
         {"below the limit nothing is held", repeated("a", "A", 3, 0, 100), {"A", "A", "A", "|"}},
         {"the rest of the second is held and told at the end",
          repeated("a", "A", 10, 0, 10),
-         {"A", "A", "A", "|", "A", "last message repeated 6 times"}},
-        {"one held message comes out alone", repeated("a", "A", 4, 0), {"A", "A", "A", "|", "A"}},
+         {"A", "A", "A", "|", "A", "last message repeated 7 times"}},
         {"the count follows the first line of the next second",
          repeated("a", "A", 1000, 0, 1) + repeated("a", "A", 1, 1000),
          {"A", "A", "A", "A", "last message repeated 997 times", "|"}},
@@ -55,12 +54,12 @@ TEST(LogRepeatLimiter, PassesAFewLinesPerSecondAndCountsTheRest) {
         {"kinds are limited apart, interleaved",
          repeated("a", "A", 1, 0) + repeated("b", "B", 1, 0) + repeated("a", "A", 1, 1) + repeated("b", "B", 1, 1) +
              repeated("a", "A", 1, 2) + repeated("b", "B", 1, 2) + repeated("a", "A", 1, 3) + repeated("b", "B", 1, 3),
-         {"A", "B", "A", "B", "A", "B", "|", "A", "B"}},
-        // Same format, other numbers: repeats all the same; the last text held is the one told.
+         {"A", "B", "A", "B", "A", "B", "|", "A", "last message repeated 1 times", "B", "last message repeated 1 times"}},
+        // Same format, other numbers: repeats all the same.
         {"texts of one kind count together",
          std::vector<Message>{{"j %x", "j 1", 0}, {"j %x", "j 2", 1}, {"j %x", "j 3", 2}, {"j %x", "j 4", 3},
-                              {"j %x", "j 5", 4}},
-         {"j 1", "j 2", "j 3", "|", "j 5", "last message repeated 1 times"}},
+                              {"j %x", "j 5", 4}, {"j %x", "j 6", 1000}},
+         {"j 1", "j 2", "j 3", "j 6", "last message repeated 2 times", "|"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -68,14 +67,21 @@ TEST(LogRepeatLimiter, PassesAFewLinesPerSecondAndCountsTheRest) {
     }
 }
 
-TEST(LogRepeatLimiter, AFlushStartsAFreshCount) {
+// A held message is never formatted; a flush tells the count once.
+TEST(LogRepeatLimiter, HeldMessagesAreNotFormattedAndAFlushStartsAFreshCount) {
     LogRepeatLimiter limiter(1, 1000 * kMs);
-    EXPECT_EQ(limiter.admit("a", "A", 0), std::vector<std::string>{"A"});
-    EXPECT_TRUE(limiter.admit("a", "A", 1).empty());
-    EXPECT_TRUE(limiter.admit("a", "A", 2).empty());
-    EXPECT_EQ(limiter.flush(), (std::vector<std::string>{"A", "last message repeated 1 times"}));
+    int formatted = 0;
+    auto text = [&] {
+        ++formatted;
+        return std::string("A");
+    };
+    EXPECT_EQ(limiter.admit("a", 0, text), std::vector<std::string>{"A"});
+    EXPECT_TRUE(limiter.admit("a", 1, text).empty());
+    EXPECT_TRUE(limiter.admit("a", 2, text).empty());
+    EXPECT_EQ(formatted, 1);
+    EXPECT_EQ(limiter.flush(), (std::vector<std::string>{"A", "last message repeated 2 times"}));
     EXPECT_TRUE(limiter.flush().empty());
-    EXPECT_EQ(limiter.admit("a", "A", 2000 * kMs), std::vector<std::string>{"A"});
+    EXPECT_EQ(limiter.admit("a", 2000 * kMs, text), std::vector<std::string>{"A"});
 }
 
 }  // namespace
