@@ -27,7 +27,7 @@
 GameLoop::GameLoop(LoopOptions options, SettingsStore settings)
     : options_(std::move(options)), settings_(std::move(settings)) {}
 
-GameLoop::~GameLoop() = default;
+GameLoop::~GameLoop() { kqp::set_display_lost_handler(nullptr, nullptr); }
 
 uint64_t GameLoop::now() { return kqp::monotonic_ns(); }
 
@@ -74,6 +74,13 @@ void GameLoop::set_up() {
     run_.perf_enabled = kqp::env_is_one("KQ_PERF");
     timer_ = kqp::WaitableTimer::create();
     run_.rewind_window_seconds = rewind_.window_frames() / kConsoleFrameRate;
+    kqp::set_display_lost_handler([](void* self) { static_cast<GameLoop*>(self)->end_on_lost_display(); }, this);
+}
+
+void GameLoop::end_on_lost_display() {
+    kq::err_line("The display connection was lost; ending the run");
+    tear_down();
+    oam_log_.close();
 }
 
 void GameLoop::run() {
@@ -127,8 +134,8 @@ void GameLoop::switch_rom() {
 }
 
 bool GameLoop::pump_events() {
-    // Checked first: no toolkit call goes to a lost display.
-    if (!stop_from_outside() && window_->pump_events(pass_.keys)) {
+    // Checked before and after the pump: nothing more goes to a lost display.
+    if (!stop_from_outside() && window_->pump_events(pass_.keys) && !stop_from_outside()) {
         perf_stamp(PerfReport::Events);
         return true;
     }

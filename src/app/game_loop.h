@@ -88,6 +88,8 @@ private:
     void switch_rom();
     bool pump_events();
     bool stop_from_outside();
+    // The display was lost inside a toolkit call: the run ends there, as tear_down ends it.
+    void end_on_lost_display();
     void update_map_view();
     void read_cheats_switch();
     void serve_replay_requests();

@@ -6,11 +6,15 @@
 #include <gdk/gdkx.h>
 #endif
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kqp {
 
@@ -20,13 +24,28 @@ std::atomic<bool> g_display_lost{false};
 
 void on_display_closed(GdkDisplay*, gboolean, gpointer) { g_display_lost = true; }
 
+void (*g_end_run)(void*) = nullptr;
+void* g_end_run_data = nullptr;
+
 #ifdef GDK_WINDOWING_X11
-// Xlib calls both on a broken connection; the toolkit's own handler would end the process.
-int on_x_io_error(Display*) {
+// Xlib calls both on a broken connection, in the middle of the call that met it; the toolkit's
+// own handler would end the process without a word. Xlib is not safe to use after this (its
+// lock is left in disorder), so the run ends here.
+void end_run_now() {
     g_display_lost = true;
+    static bool ending = false;
+    if (!ending) {
+        ending = true;
+        if (g_end_run != nullptr) g_end_run(g_end_run_data);
+    }
+    std::fflush(nullptr);
+    ::_exit(1);
+}
+int on_x_io_error(Display*) {
+    end_run_now();
     return 0;
 }
-void on_x_io_error_exit(Display*, void*) { g_display_lost = true; }
+void on_x_io_error_exit(Display*, void*) { end_run_now(); }
 #endif
 
 void watch_display_connection() {
@@ -55,7 +74,35 @@ bool gui_available() {
     return available;
 }
 
-bool display_lost() { return g_display_lost; }
+namespace {
+
+// The display's end of the connection has gone, seen without asking Xlib: once Xlib itself meets
+// the broken connection, its later calls are no longer safe to make.
+bool connection_closed() {
+#ifdef GDK_WINDOWING_X11
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return false;
+    pollfd p{ConnectionNumber(GDK_DISPLAY_XDISPLAY(display)), POLLIN, 0};
+    if (::poll(&p, 1, 0) != 1) return false;
+    if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
+    char byte;
+    return (p.revents & POLLIN) != 0 && ::recv(p.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+void set_display_lost_handler(void (*end_run)(void* data), void* data) {
+    g_end_run = end_run;
+    g_end_run_data = data;
+}
+
+bool display_lost() {
+    if (!g_display_lost && connection_closed()) g_display_lost = true;
+    return g_display_lost;
+}
 
 std::string display_text(const std::string& text) {
     gchar* valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
