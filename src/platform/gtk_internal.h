@@ -23,9 +23,6 @@ GtkWidget* menu_item_of(const Window* window, int id);
 std::string display_text(const std::string& text);
 // Runs pending toolkit work without blocking.
 void drain_toolkit();
-// The pointer's position in `window`'s coordinates; false when the display cannot tell,
-// a lost connection included.
-bool query_pointer(GdkWindow* window, int& x, int& y);
 // Glob that matches `pattern` without regard to case ("*.gba" -> "*.[gG][bB][aA]").
 std::string case_insensitive_glob(const std::string& pattern);
 struct FileFilter;

@@ -115,32 +115,6 @@ void drain_toolkit() {
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
 
-bool query_pointer(GdkWindow* window, int& x, int& y) {
-#ifdef GDK_WINDOWING_X11
-    if (GDK_IS_X11_WINDOW(window)) {
-        // Xlib's core query fails cleanly on a broken connection, where the toolkit's XInput
-        // query frees what the failed reply never filled in.
-        ::Window root = 0, child = 0;
-        int root_x = 0, root_y = 0, window_x = 0, window_y = 0;
-        unsigned int mask = 0;
-        if (!XQueryPointer(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window), &root, &child, &root_x, &root_y,
-                           &window_x, &window_y, &mask) ||
-            display_lost())
-            return false;
-        const int scale = gdk_window_get_scale_factor(window);
-        x = window_x / scale;
-        y = window_y / scale;
-        return true;
-    }
-#endif
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
-    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
-    if (pointer == nullptr) return false;
-    GdkModifierType mask{};
-    gdk_window_get_device_position(window, pointer, &x, &y, &mask);
-    return true;
-}
-
 std::string case_insensitive_glob(const std::string& pattern) {
     if (pattern == "*.*") return "*";
     std::string out;

@@ -494,7 +494,13 @@ double Window::refresh_rate_hz() const {
 bool Window::cursor_client_pos(int& x, int& y) const {
     if (display_lost()) return false;
     GdkWindow* gdk_window = gtk_widget_get_window(impl_->area);
-    return gdk_window != nullptr && query_pointer(gdk_window, x, y);
+    if (gdk_window == nullptr) return false;
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(impl_->area));
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    if (pointer == nullptr) return false;
+    GdkModifierType mask{};
+    gdk_window_get_device_position(gdk_window, pointer, &x, &y, &mask);
+    return true;
 }
 
 struct WindowAccess {
