@@ -1,5 +1,6 @@
 #include "app/game_loop.h"
 
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <stdexcept>
@@ -16,7 +17,9 @@
 #include "core/frame_status.h"
 #include "core/replay_control.h"
 #include "core/sha1.h"
+#include "platform/gui.h"
 #include "platform/process.h"
+#include "platform/stop_signals.h"
 #include "platform/waitable_timer.h"
 #include "shell/wave_out_audio.h"
 #include "shell/win32_window.h"
@@ -24,7 +27,7 @@
 GameLoop::GameLoop(LoopOptions options, SettingsStore settings)
     : options_(std::move(options)), settings_(std::move(settings)) {}
 
-GameLoop::~GameLoop() = default;
+GameLoop::~GameLoop() { kqp::set_display_lost_handler(nullptr, nullptr); }
 
 uint64_t GameLoop::now() { return kqp::monotonic_ns(); }
 
@@ -37,6 +40,7 @@ bool GameLoop::recording() const { return replay_ && replay_->recording(); }
 bool GameLoop::playing() const { return replay_ && replay_->playing(); }
 
 void GameLoop::set_up() {
+    stop_signals_ = std::make_unique<kqp::StopSignals>();
     frame_ = std::make_unique<FrameImage>();
     window_ = std::make_unique<Win32Window>(960, 640, Win32Window::kDefaultTitle, settings_);
     // Without a window nothing could be shown or played: the run ends as a failure.
@@ -70,6 +74,13 @@ void GameLoop::set_up() {
     run_.perf_enabled = kqp::env_is_one("KQ_PERF");
     timer_ = kqp::WaitableTimer::create();
     run_.rewind_window_seconds = rewind_.window_frames() / kConsoleFrameRate;
+    kqp::set_display_lost_handler([](void* self) { static_cast<GameLoop*>(self)->end_on_lost_display(); }, this);
+}
+
+void GameLoop::end_on_lost_display() {
+    kq::err_line("The display connection was lost; ending the run");
+    tear_down();
+    oam_log_.close();
 }
 
 void GameLoop::run() {
@@ -141,12 +152,24 @@ void GameLoop::keep_staged_patch(const std::string& patch) {
 }
 
 bool GameLoop::pump_events() {
-    if (window_->pump_events(pass_.keys)) {
+    // Checked before and after the pump: nothing more goes to a lost display.
+    if (!stop_from_outside() && window_->pump_events(pass_.keys) && !stop_from_outside()) {
         perf_stamp(PerfReport::Events);
         return true;
     }
     run_.stop = true;
     return false;
+}
+
+bool GameLoop::stop_from_outside() {
+    if (kqp::display_lost()) {
+        kq::err_line("The display connection was lost; ending the run");
+        return true;
+    }
+    const int signal = kqp::caught_stop_signal();
+    if (signal == 0) return false;
+    kq::out_linef("Caught signal %d (%s); ending the run", signal, strsignal(signal));
+    return true;
 }
 
 void GameLoop::update_map_view() {

@@ -28,7 +28,10 @@ class EmulatorSession;
 class ReplayControl;
 class Win32Window;
 class WaveOutAudio;
-namespace kqp { class WaitableTimer; }
+namespace kqp {
+class StopSignals;
+class WaitableTimer;
+}
 
 // What a play run is asked to do.
 struct LoopOptions {
@@ -56,8 +59,10 @@ public:
     GameLoop(const GameLoop&) = delete;
     GameLoop& operator=(const GameLoop&) = delete;
 
+    // Stop signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) are caught from here until the loop is destroyed.
     void set_up();
-    // Passes until the window closes or a stop condition holds.
+    // Passes until the window closes or a stop condition holds. A stop signal or a lost display
+    // connection ends the loop at the next pass, as the window's closing does.
     void run();
     // One loop pass; afterwards stopped() tells whether the loop must end.
     void pass();
@@ -83,6 +88,9 @@ private:
     void switch_rom();
     void keep_staged_patch(const std::string& patch);
     bool pump_events();
+    bool stop_from_outside();
+    // The display was lost inside a toolkit call: the run ends there, as tear_down ends it.
+    void end_on_lost_display();
     void update_map_view();
     void read_cheats_switch();
     void serve_replay_requests();
@@ -134,7 +142,8 @@ private:
     LoopOptions options_;
     SettingsStore settings_;
 
-    // Owned for the whole run.
+    // Owned for the whole run; the signal catcher goes last.
+    std::unique_ptr<kqp::StopSignals> stop_signals_;
     std::unique_ptr<FrameImage> frame_;
     std::unique_ptr<Win32Window> window_;
     std::unique_ptr<WaveOutAudio> audio_;

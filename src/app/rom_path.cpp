@@ -45,16 +45,17 @@ bool settle_rom_path(LaunchOptions& options, const SettingsStore& settings, cons
         return true;
     }
     IniFile config;
-    settings.read(config);
+    std::string reason;
+    const bool unreadable = settings.read(config, reason) == SettingsStore::Read::unreadable;
     const std::string configured = config.get("Paths", "rom_path", "");
     if (!configured.empty() && path_exists(configured)) {
         options.rom_path = configured;
         options.pause_at_exit = true;
         return false;
     }
-    prompts.information(
-        "No Tarnvale ROM file path configured.\n\nPlease select your Tarnvale (USA) GBA ROM file to continue.",
-        "Kestrune Startup");
+    const std::string why = unreadable ? "config.ini cannot be read (" + reason + ")."
+                                       : std::string("No Tarnvale ROM file path configured.");
+    prompts.information(why + "\n\nPlease select your Tarnvale (USA) GBA ROM file to continue.", "Kestrune Startup");
     const std::string chosen = prompts.pick_rom();
     if (chosen.empty() || !path_exists(chosen))
         throw std::runtime_error("No valid Tarnvale ROM file selected. Kestrune requires a ROM file to run.");

@@ -9,6 +9,7 @@
 #include "core/rom_image.h"
 #include "platform/gui.h"
 #include "platform/process.h"
+#include "platform/stop_signals.h"
 #include "recomp/native_trace.h"
 
 #include <cstdio>
@@ -56,6 +57,10 @@ int run_main(int argc, char** argv) {
         return 1;
     }
     kqp::timer_period_end();
+    // A run ended from outside (a stop signal, a lost display) exits at once: 128 + the signal
+    // number, or 1 for the display.
+    if (const int signal = kqp::caught_stop_signal()) return 128 + signal;
+    if (kqp::display_lost()) return 1;
     exit_pause(options.pause_at_exit);
     // A run that ended on an error must not report success.
     return loop_ok ? 0 : 1;

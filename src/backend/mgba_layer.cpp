@@ -2,7 +2,9 @@
 
 #include "backend/mgba_compat.h"
 #include "core/console.h"
+#include "core/log_repeat_limiter.h"
 #include "platform/file_io.h"
+#include "platform/process.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -84,12 +86,30 @@ bool fits_video_buffer(const mCore* core, size_t stride, const char* rom_path) {
 
 }  // namespace
 
+namespace {
+
+// Repeats of one library message are counted by the format it was printed with.
+LogRepeatLimiter& log_limiter() {
+    static LogRepeatLimiter limiter;
+    return limiter;
+}
+
+void print_log_lines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) kq::err_linef("[mgba] %s", line.c_str());
+}
+
+}  // namespace
+
 void kq_mgba_log(mLogger* /*logger*/, int /*category*/, int level, const char* format, va_list args) {
     if ((level & 7) == 0 || format == nullptr) return;
-    char message[512];
-    std::vsnprintf(message, sizeof message, format, args);
-    kq::err_linef("[mgba] %s", message);
+    print_log_lines(log_limiter().admit(format, kqp::monotonic_ns(), [&] {
+        char message[512];
+        std::vsnprintf(message, sizeof message, format, args);
+        return std::string(message);
+    }));
 }
+
+void kq_mgba_flush_log() { print_log_lines(log_limiter().flush()); }
 
 mCore* kq_mgba_create(const char* rom_path, uint32_t* video_buffer, size_t stride) {
     if (!exactly_one(std::getenv("KQ_NATIVE_MGBA_LOGS"))) mLogSetDefaultLogger(&g_logger);
@@ -142,6 +162,7 @@ mCore* kq_mgba_create(const char* rom_path, uint32_t* video_buffer, size_t strid
 }
 
 void kq_mgba_destroy(mCore* core) {
+    kq_mgba_flush_log();
     if (core == nullptr || !core->deinit) return;
     mCoreConfigDeinit(&core->config);  // the core's deinit leaves its configuration to its owner
     core->deinit(core);
@@ -226,7 +247,7 @@ bool kq_mgba_save_state(mCore* core, const char* path) {
     }
     std::string error;
     if (!kqp::replace_file(path, bytes.data(), bytes.size(), error)) {
-        kq::err_linef("[mgba] kq_mgba_save_state: VFileOpen failed for %s", path);
+        kq::err_linef("[mgba] kq_mgba_save_state: VFileOpen failed for %s (%s)", path, error.c_str());
         return false;
     }
     return true;

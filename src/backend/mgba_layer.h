@@ -42,8 +42,8 @@ void kq_mgba_write8(mCore* core, uint32_t address, uint8_t value);
 void kq_mgba_write16(mCore* core, uint32_t address, uint16_t value);
 
 // Writes the state (with save memory) through a temporary file beside `path` that replaces it only
-// once complete: a failed save leaves an existing file untouched. Both are false, silently, for a
-// null path or a core without the members a save state needs.
+// once complete: a failed save leaves an existing file untouched and its line names the reason.
+// Both are false, silently, for a null path or a core without the members a save state needs.
 bool kq_mgba_save_state(mCore* core, const char* path);
 bool kq_mgba_load_state(mCore* core, const char* path);
 
@@ -68,5 +68,9 @@ void* kq_mgba_memory_block(mCore* core, const char* name, size_t* size_out);
 void kq_mgba_set_video_buffer(mCore* core, uint32_t* buffer, size_t stride);
 
 // The library's log callback: fatal, error and warning messages go to stderr after "[mgba] ",
-// cut to 511 characters; every other level is dropped. `level` is the library's level bit.
+// cut to 511 characters; every other level is dropped. `level` is the library's level bit. A
+// message printed with the same format passes at most 3 times a second; the others are counted
+// ("[mgba] last message repeated N times", see LogRepeatLimiter).
 void kq_mgba_log(mLogger* logger, int category, int level, const char* format, va_list args);
+// Prints what the log callback still holds back; kq_mgba_destroy calls it first.
+void kq_mgba_flush_log();

@@ -24,8 +24,12 @@ bool parse_leading_int32(const std::string& text, int32_t& out) {
 }
 
 bool IniFile::load(const std::string& path) {
-    std::string text;
     std::string error;
+    return load(path, error);
+}
+
+bool IniFile::load(const std::string& path, std::string& error) {
+    std::string text;
     if (!kqp::read_regular_file(path, kMaxFileSize, text, error)) return false;
     parse(text);
     return true;
@@ -53,13 +57,17 @@ void IniFile::parse(const std::string& text) {
 }
 
 bool IniFile::save(const std::string& path) const {
+    std::string error;
+    return save(path, error);
+}
+
+bool IniFile::save(const std::string& path, std::string& error) const {
     std::ostringstream out;
     for (const auto& [name, keys] : sections_) {
         out << '[' << name << "]\n";
         for (const auto& [key, value] : keys) out << key << " = " << value << '\n';
         out << '\n';
     }
-    std::string error;
     return kqp::replace_file(path, out.str(), error);
 }
 

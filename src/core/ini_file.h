@@ -10,13 +10,15 @@ public:
     using Section = std::unordered_map<std::string, std::string>;
 
     // False when the file cannot be opened, is not a regular file or is larger than
-    // kMaxFileSize; the store is then unchanged.
+    // kMaxFileSize; the store is then unchanged and `error` says why.
     bool load(const std::string& path);
+    bool load(const std::string& path, std::string& error);
     // Replaces the store with the entries of .ini text (what load does once the file is read).
     void parse(const std::string& text);
     // Writes the whole store through a temporary file in the same folder that replaces
-    // `path` only once fully written; false (file untouched) on any failure.
+    // `path` only once fully written; false (file untouched, `error` saying why) on any failure.
     bool save(const std::string& path) const;
+    bool save(const std::string& path, std::string& error) const;
 
     std::string get(const std::string& section, const std::string& key,
                     const std::string& default_value) const;

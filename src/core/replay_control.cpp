@@ -53,12 +53,15 @@ void ReplayControl::toggle_record(const std::string& stem) {
         if (finalize_recording()) kq::out_linef("Replay: saved %u frames to %s", frames, writer_.path().c_str());
         return;
     }
+    // The file comes first: when it cannot be made, the game goes on untouched.
+    if (!writer_.open_unique(stem, rom_id_)) {
+        kq::err_line("Replay: cannot record to " + writer_.path() + " (" + writer_.error() + "); the game goes on");
+        return;
+    }
     power_on(ReplayStart::Recording);
     playing_ = false;
-    if (writer_.open_unique(stem, rom_id_)) {
-        indicator(true);
-        kq::out_line("Replay: recording from power-on -> " + writer_.path() + " (F6 again to finish)");
-    }
+    indicator(true);
+    kq::out_line("Replay: recording from power-on -> " + writer_.path() + " (F6 again to finish)");
 }
 
 void ReplayControl::stop_playback() {

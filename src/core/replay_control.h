@@ -30,7 +30,8 @@ public:
     // otherwise "Replay: cannot play <path> (<reason>)". True when playback started.
     bool start_up(const std::string& path);
     // F6: finishes an open recording, or starts one from power-on in a new file named
-    // stem + ".kqr" (a taken name gets "_2", "_3", ...).
+    // stem + ".kqr" (a taken name gets "_2", "_3", ...). When the file cannot be created,
+    // "Replay: cannot record to <path> (<reason>); the game goes on" and nothing else changes.
     void toggle_record(const std::string& stem);
     // A stop request: ends a running playback, with a line; dropped without one.
     void stop_playback();

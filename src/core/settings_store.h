@@ -20,13 +20,15 @@ public:
     const std::string& path() const { return path_; }
 
     // Reads the file into `ini`. A file that exists but cannot be read (not a regular file,
-    // too large, no permission) is `unreadable`; `ini` is then left as it was.
+    // too large, no permission) is `unreadable`, with `reason` saying why; `ini` is then left as it was.
     Read read(IniFile& ini) const;
+    Read read(IniFile& ini, std::string& reason) const;
     // Reads the file for an update: true when it was read or does not exist yet (start from
-    // empty); false, with "Settings not saved: cannot read config.ini" on standard error, when
-    // it exists but cannot be read, so that rewriting it would lose its keys.
+    // empty); false, with "Settings not saved: cannot read config.ini (<reason>)" on standard
+    // error, when it exists but cannot be read, so that rewriting it would lose its keys.
     bool read_for_update(IniFile& ini) const;
-    // Replaces the file atomically with `ini`; false (file untouched) when that failed.
+    // Replaces the file atomically with `ini`; false (file untouched) when that failed, with
+    // "Settings not saved: cannot write <path> (<reason>)" on standard error.
     bool write(const IniFile& ini) const;
     // read_for_update, `edit`, write. False when the file was left alone.
     bool update(const std::function<void(IniFile&)>& edit) const;

@@ -45,7 +45,7 @@ const NavContext& SymbolTable::fallback() {
 bool SymbolTable::load(const std::string& path, SymbolTable& table, std::string& error) {
     std::string text, read_error;
     if (!kqp::read_regular_file(path, kMaxFileBytes, text, read_error)) {
-        error = "cannot open symbol table: " + path;
+        error = (read_error == kqp::kFileTooLarge ? "symbol table too large: " : "cannot open symbol table: ") + path;
         return false;
     }
     IniFile ini;

@@ -22,7 +22,7 @@ void drop_events_from(const void* source) {
 }
 
 bool next_event(Event& out) {
-    if (gui_available()) drain_toolkit();
+    if (gui_available() && !display_lost()) drain_toolkit();
     if (!g_queue.empty()) {
         out = g_queue.front();
         g_queue.pop_front();

@@ -50,7 +50,7 @@ bool read_into(const std::string& path, size_t max_bytes, Buffer& out, std::stri
         return false;
     }
     if (static_cast<uintmax_t>(st.st_size) > max_bytes) {
-        error = "file too large";
+        error = kFileTooLarge;
         return false;
     }
     out.resize(static_cast<size_t>(st.st_size));
@@ -70,7 +70,7 @@ bool read_into(const std::string& path, size_t max_bytes, Buffer& out, std::stri
     // A file that grew past the cap while being read is refused as well.
     char extra;
     if (got == static_cast<size_t>(st.st_size) && got >= max_bytes && ::read(fd.get(), &extra, 1) > 0) {
-        error = "file too large";
+        error = kFileTooLarge;
         out.clear();
         return false;
     }
@@ -128,6 +128,12 @@ std::string resolve_write_target(const std::string& path) {
 
 bool replace_file(const std::string& path, const void* data, size_t size, std::string& error) {
     const std::string target = resolve_write_target(path);
+    // Only a regular file is replaced: a FIFO, device or folder in its place stays as it is.
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        error = target + (S_ISDIR(existing.st_mode) ? " is a folder, not a file" : " is not a regular file");
+        return false;
+    }
     std::string temp = folder_of(target) + "/.kq-save-XXXXXX";
     const int raw = ::mkostemp(temp.data(), O_CLOEXEC);
     if (raw < 0) {

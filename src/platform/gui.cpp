@@ -2,25 +2,106 @@
 
 #include "platform/gtk_internal.h"
 
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kqp {
 
 namespace {
 std::string g_last_folder;  // folder of the last accepted file dialog in this run
+std::atomic<bool> g_display_lost{false};
+
+void on_display_closed(GdkDisplay*, gboolean, gpointer) { g_display_lost = true; }
+
+void (*g_end_run)(void*) = nullptr;
+void* g_end_run_data = nullptr;
+
+#ifdef GDK_WINDOWING_X11
+// Xlib calls both on a broken connection, in the middle of the call that met it; the toolkit's
+// own handler would end the process without a word. Xlib is not safe to use after this (its
+// lock is left in disorder), so the run ends here.
+void end_run_now() {
+    g_display_lost = true;
+    static bool ending = false;
+    if (!ending) {
+        ending = true;
+        if (g_end_run != nullptr) g_end_run(g_end_run_data);
+    }
+    std::fflush(nullptr);
+    ::_exit(1);
 }
+int on_x_io_error(Display*) {
+    end_run_now();
+    return 0;
+}
+void on_x_io_error_exit(Display*, void*) { end_run_now(); }
+#endif
+
+void watch_display_connection() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) return;
+    g_signal_connect(display, "closed", G_CALLBACK(on_display_closed), nullptr);
+#ifdef GDK_WINDOWING_X11
+    if (GDK_IS_X11_DISPLAY(display)) {
+        XSetIOErrorHandler(on_x_io_error);
+        XSetIOErrorExitHandler(GDK_DISPLAY_XDISPLAY(display), on_x_io_error_exit, nullptr);
+    }
+#endif
+}
+
+}  // namespace
 
 bool gui_available() {
     static const bool available = [] {
         const char* x11 = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) return false;
-        return gtk_init_check(nullptr, nullptr) != FALSE;
+        if (gtk_init_check(nullptr, nullptr) == FALSE) return false;
+        watch_display_connection();
+        return true;
     }();
     return available;
+}
+
+namespace {
+
+// The display's end of the connection has gone, seen without asking Xlib: once Xlib itself meets
+// the broken connection, its later calls are no longer safe to make.
+bool connection_closed() {
+#ifdef GDK_WINDOWING_X11
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return false;
+    pollfd p{ConnectionNumber(GDK_DISPLAY_XDISPLAY(display)), POLLIN, 0};
+    if (::poll(&p, 1, 0) != 1) return false;
+    if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
+    char byte;
+    return (p.revents & POLLIN) != 0 && ::recv(p.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+void set_display_lost_handler(void (*end_run)(void* data), void* data) {
+    g_end_run = end_run;
+    g_end_run_data = data;
+}
+
+bool display_lost() {
+    if (!g_display_lost && connection_closed()) g_display_lost = true;
+    return g_display_lost;
 }
 
 std::string display_text(const std::string& text) {
@@ -59,7 +140,7 @@ GtkFileFilter* make_file_filter(const FileFilter& filter) {
 }
 
 void message_box(const Window* owner, const std::string& text, const std::string& title, Icon icon) {
-    if (!gui_available()) {
+    if (!gui_available() || display_lost()) {
         std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
         std::fflush(stderr);
         return;
@@ -83,7 +164,7 @@ bool is_regular_file(const char* path) {
 
 std::string run_file_dialog(const Window* owner, const std::string& title, const FileFilter& filter,
                             bool save, const std::string& initial_name) {
-    if (!gui_available()) return {};
+    if (!gui_available() || display_lost()) return {};
     GtkWidget* dialog = gtk_file_chooser_dialog_new(
         display_text(title).c_str(), toplevel_of(owner),
         save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",

@@ -9,6 +9,13 @@ class Window;
 
 // Starts the toolkit once; false when no display can be opened.
 bool gui_available();
+// True once the connection to the display was lost. The toolkit no longer ends the process
+// then: the program sees this and ends its run itself.
+bool display_lost();
+// When Xlib meets the lost connection first, in the middle of one of its calls, nothing may go
+// back to the toolkit: `end_run` (with `data`) then ends the run on the spot and the process exits
+// with code 1. Null: it just exits.
+void set_display_lost_handler(void (*end_run)(void* data), void* data);
 
 enum class Icon { Information, Error };
 // Modal box with one OK button; blocks until closed.

@@ -101,6 +101,8 @@ struct Window::Impl {
     std::vector<std::unique_ptr<ItemData>> item_data;
 
     ~Impl() {
+        // Nothing more goes to a lost display: what is left is freed with the process.
+        if (display_lost()) return;
         if (clock != nullptr && clock_handler != 0) g_signal_handler_disconnect(clock, clock_handler);
         // Close an open menu while its window still exists.
         if (menubar != nullptr) gtk_menu_shell_deactivate(GTK_MENU_SHELL(menubar));
@@ -191,6 +193,7 @@ struct Window::Impl {
     // Black in the bars around the picture and the panel, the picture pixel for pixel inside
     // its rectangle, the panel's pixels inside its own.
     static gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer data) {
+        if (display_lost()) return TRUE;
         auto* impl = static_cast<Impl*>(data);
         const Rect& r = impl->picture;
         const int pw = r.right - r.left, ph = r.bottom - r.top;
@@ -413,7 +416,9 @@ bool Window::is_checked(int id) const {
     return gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(it->second)) != FALSE;
 }
 
-void Window::invalidate() { gtk_widget_queue_draw(impl_->area); }
+void Window::invalidate() {
+    if (!display_lost()) gtk_widget_queue_draw(impl_->area);
+}
 
 void Window::present_picture(const uint32_t* pixels, int sw, int sh, const Rect& picture) {
     if (pixels == nullptr) return;
@@ -424,7 +429,7 @@ void Window::present_picture(const uint32_t* pixels, int sw, int sh, const Rect&
 }
 
 uint32_t* Window::picture_image(int sw, int sh) {
-    if (sw <= 0 || sh <= 0) return nullptr;
+    if (sw <= 0 || sh <= 0 || display_lost()) return nullptr;
     Impl& p = *impl_;
     if (p.source == nullptr || cairo_image_surface_get_width(p.source) != sw ||
         cairo_image_surface_get_height(p.source) != sh) {
@@ -443,7 +448,7 @@ uint32_t* Window::picture_image(int sw, int sh) {
 
 void Window::show_picture(const Rect& picture) {
     Impl& p = *impl_;
-    if (p.source == nullptr) return;
+    if (p.source == nullptr || display_lost()) return;
     cairo_surface_mark_dirty(p.source);
     p.picture = picture;
     p.scaled_stale = true;
@@ -460,7 +465,7 @@ void Window::show_panel(const Surface* panel, const Rect& at) {
 
 bool Window::compositor_flush() {
     Impl& p = *impl_;
-    if (p.clock == nullptr || !gtk_widget_get_mapped(p.area)) return false;
+    if (p.clock == nullptr || display_lost() || !gtk_widget_get_mapped(p.area)) return false;
     const guint64 start = p.paints;
     gdk_frame_clock_request_phase(p.clock, GDK_FRAME_CLOCK_PHASE_PAINT);
     bool timed_out = false;
@@ -471,12 +476,13 @@ bool Window::compositor_flush() {
             return G_SOURCE_REMOVE;
         },
         &timed_out);
-    while (p.paints == start && !timed_out) g_main_context_iteration(nullptr, TRUE);
+    while (p.paints == start && !timed_out && !display_lost()) g_main_context_iteration(nullptr, TRUE);
     if (!timed_out) g_source_remove(timer);
     return p.paints != start;
 }
 
 double Window::refresh_rate_hz() const {
+    if (display_lost()) return 0;
     GdkWindow* gdk_window = gtk_widget_get_window(impl_->toplevel);
     if (gdk_window == nullptr) return 0;
     GdkMonitor* monitor = gdk_display_get_monitor_at_window(gtk_widget_get_display(impl_->toplevel), gdk_window);
@@ -486,6 +492,7 @@ double Window::refresh_rate_hz() const {
 }
 
 bool Window::cursor_client_pos(int& x, int& y) const {
+    if (display_lost()) return false;
     GdkWindow* gdk_window = gtk_widget_get_window(impl_->area);
     if (gdk_window == nullptr) return false;
     GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(impl_->area));

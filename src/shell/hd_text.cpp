@@ -156,10 +156,15 @@ std::string folder_of(const std::string& path) {
 }  // namespace
 
 bool HdTextPack::load(const std::string& tiles_ini_path) {
+    std::string error;
+    return load(tiles_ini_path, error);
+}
+
+bool HdTextPack::load(const std::string& tiles_ini_path, std::string& error) {
     loaded = false;
     glyphs.clear();
     IniFile ini;
-    if (!ini.load(tiles_ini_path)) return false;
+    if (!ini.load(tiles_ini_path, error)) return false;
     const std::string folder = folder_of(tiles_ini_path);
 
     int count = 0;

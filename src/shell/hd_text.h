@@ -17,11 +17,12 @@ struct HdTextPack {
     std::unordered_map<uint64_t, HdGlyphMask> glyphs;
 
     // Replaces the contents with the pack at `tiles_ini_path`. False (pack empty, not loaded,
-    // nothing printed) when tiles.ini cannot be read. A glyph file that cannot be read, is not a
+    // nothing printed, `error` saying why) when tiles.ini cannot be read. A glyph file that cannot be read, is not a
     // regular file, fails the BMP checks, or is named by an absolute path or one with a ".."
     // component is skipped with a line on standard error; the count of glyph files read goes
     // to standard output.
     bool load(const std::string& tiles_ini_path);
+    bool load(const std::string& tiles_ini_path, std::string& error);
     // The mask stored under `signature`, or null.
     const HdGlyphMask* find(uint64_t signature) const;
 };

@@ -2,6 +2,7 @@
 
 #include "core/console.h"
 #include "core/ini_file.h"
+#include "platform/file_io.h"
 
 #include <filesystem>
 
@@ -46,8 +47,13 @@ void Win32Window::set_hd_text(bool value) {
     display_.hd_text = value;
     if (value && !hd_pack_tried_) {
         hd_pack_tried_ = true;  // once per run, also when it fails
-        if (!hd_pack_.load(hd_pack_path(settings_.path())))
-            kq::out_line(std::string("HD text: no pack at ") + kHdPackPath + " (run kq-hd-capture to build one)");
+        std::string error;
+        if (!hd_pack_.load(hd_pack_path(settings_.path()), error)) {
+            if (error == kqp::kFileTooLarge)
+                kq::err_line(std::string("HD text: ") + kHdPackPath + " is too large (over 1 MiB); no pack loaded");
+            else
+                kq::out_line(std::string("HD text: no pack at ") + kHdPackPath + " (run kq-hd-capture to build one)");
+        }
     }
     refresh_menu_checks();
     repaint();

@@ -398,3 +398,87 @@ TEST(GameLoopProgram, DesktopHistoriesAndMouseOnTheDemoMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// Header count and size of replay `name` in `f`; the count is 0 when the file is too short.
+std::pair<uint32_t, uint64_t> replay_count_and_size(const DemoFolder& f, const std::string& name) {
+    const std::string bytes = kqtest::read_file(f.dir.file(name));
+    uint32_t count = 0;
+    if (bytes.size() >= 64)
+        for (int i = 3; i >= 0; --i) count = count << 8 | static_cast<uint8_t>(bytes[56 + i]);
+    return {count, bytes.size()};
+}
+
+// Records with F6 while the cursor moves; then $STOP ends the run from outside. Prints the exit code
+// to code.txt and the replay's name to name.txt, then plays the replay back into play.txt (where
+// a display is left).
+const std::string kRecordThenStop = kDesktopShell + R"(
+    rm -f replay_*.kqr
+    "$PROGRAM" demo.gba --oam-log oam.txt > out.txt 2> err.txt &
+    pid=$!
+    focus
+    wait_for "Core audio sample rate" out.txt || exit 2
+    press F6; wait_for "recording from power-on" out.txt || exit 3
+    press Right; press Right; press Down; press z; press Left
+    eval "$STOP"
+    wait "$pid"; echo $? > code.txt
+    name=$(ls replay_*.kqr); echo "$name" > name.txt
+    "$PROGRAM" demo.gba --replay "$name" --frames 600 > play.txt 2> play_err.txt || true
+)";
+
+// kill -TERM, -INT and -HUP during a recording: exit code 128 + the signal, a replay whose header
+// counts its frames and that plays back, the OAM log written, no temporary file left.
+TEST(GameLoopProgram, StopSignalsFinishTheRecordingAndExitWith128PlusTheSignal) {
+    if (!have_desktop_tools()) GTEST_SKIP() << "xdotool or xvfb-run missing";
+    for (const auto& [name, number] : {std::pair<std::string, int>{"TERM", 15}, {"INT", 2}, {"HUP", 1}}) {
+        SCOPED_TRACE(name);
+        DemoFolder f;
+        const auto r = f.run_on_own_display(kRecordThenStop, {{"STOP", "kill -" + name + " $pid"}});
+        const std::string out = kqtest::read_file(f.dir.file("out.txt"));
+        const std::string err = kqtest::read_file(f.dir.file("err.txt"));
+        ASSERT_EQ(r.exit_code, 0) << r.err << out << err;
+        EXPECT_EQ(kqtest::read_file(f.dir.file("code.txt")), std::to_string(128 + number) + "\n") << out << err;
+        std::string replay = kqtest::read_file(f.dir.file("name.txt"));
+        replay.pop_back();
+        const auto [count, size] = replay_count_and_size(f, replay);
+        EXPECT_GT(count, 0u);
+        EXPECT_EQ(count, (size - 64) / 2);
+        EXPECT_NE(out.find("Replay: saved " + std::to_string(count) + " frames to " + replay), std::string::npos)
+            << out;
+        const std::string play = kqtest::read_file(f.dir.file("play.txt"));
+        EXPECT_NE(play.find("Replay: playback finished (" + std::to_string(count) + " frames)"), std::string::npos)
+            << play;
+        EXPECT_NE(kqtest::read_file(f.dir.file("oam.txt")).find("# frame keys"), std::string::npos);
+        for (const auto& entry : fs::directory_iterator(f.dir.path()))
+            EXPECT_NE(entry.path().filename().string().rfind(".kq-save-", 0), 0u) << entry.path();
+    }
+}
+
+// The display goes away during a recording: a line says so, the recording is saved, exit code 1.
+TEST(GameLoopProgram, ALostDisplayFinishesTheRecordingAndExitsWithOne) {
+    if (!have_desktop_tools() || std::system("command -v Xvfb >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool or Xvfb missing";
+    DemoFolder f;
+    // A display server of its own that the script can end.
+    const std::string script = R"SH(
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>dpy.txt 2>/dev/null &
+        xpid=$!
+        n=0; until [ -s dpy.txt ]; do n=$((n + 1)); [ "$n" -gt 600 ] && exit 4; sleep 0.05; done
+        export DISPLAY=":$(cat dpy.txt)"
+    )SH" + kRecordThenStop;
+    const auto r = f.run({"-c", script}, {{"PROGRAM", KQ_PROGRAM_PATH}, {"STOP", "kill -KILL $xpid"}}, 120, "/bin/sh");
+    const std::string out = kqtest::read_file(f.dir.file("out.txt"));
+    const std::string err = kqtest::read_file(f.dir.file("err.txt"));
+    ASSERT_EQ(r.exit_code, 0) << r.err << out << err;
+    EXPECT_EQ(kqtest::read_file(f.dir.file("code.txt")), "1\n") << out << err;
+    EXPECT_NE(err.find("The display connection was lost; ending the run\n"), std::string::npos) << err;
+    std::string replay = kqtest::read_file(f.dir.file("name.txt"));
+    replay.pop_back();
+    const auto [count, size] = replay_count_and_size(f, replay);
+    EXPECT_GT(count, 0u);
+    EXPECT_EQ(count, (size - 64) / 2);
+    EXPECT_NE(out.find("Replay: saved " + std::to_string(count) + " frames to " + replay), std::string::npos) << out;
+}
+
+}  // namespace

@@ -57,7 +57,7 @@ TEST(RomPath, RememberingLeavesAnUnreadableConfigAlone) {
     kqtest::write_file(dir.file("config.ini"), big);
     kq::ConsoleCapture console;
     remember_rom_path(SettingsStore(dir.file("config.ini")), dir.file("g.gba"));
-    EXPECT_EQ(console.err(), "Settings not saved: cannot read config.ini\n");
+    EXPECT_EQ(console.err(), "Settings not saved: cannot read config.ini (file too large)\n");
     EXPECT_TRUE(kqtest::read_file(dir.file("config.ini")) == big);
 }
 
@@ -138,6 +138,22 @@ TEST(RomPath, ExistenceQuery) {
         }
         ::chmod(dir.file("locked").c_str(), 0755);
     }
+}
+
+// A config.ini that cannot be read is not taken for one without a ROM path: the prompt says why.
+TEST(RomPath, UnreadableConfigIsNamedInThePrompt) {
+    TempDir dir;
+    kqtest::write_file(dir.file("chosen.gba"), "x");
+    ASSERT_EQ(::mkdir(dir.file("config.ini").c_str(), 0700), 0);
+    LaunchOptions o;
+    FakePrompts fake;
+    fake.choice = dir.file("chosen.gba");
+    EXPECT_TRUE(settle_rom_path(o, SettingsStore(dir.file("config.ini")), fake.prompts()));
+    ASSERT_EQ(fake.shown.size(), 1u);
+    EXPECT_EQ(fake.shown[0],
+              "Kestrune Startup|config.ini cannot be read (is a folder, not a file).\n\nPlease select your Tarnvale "
+              "(USA) GBA ROM file to continue.");
+    EXPECT_EQ(o.rom_path, dir.file("chosen.gba"));
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST(Startup, UnreadableConfigSurvivesStartUpByteForByte) {
     kqtest::write_file(ws.dir.file("config.ini"), big);
     const ProgramResult r = ws.run({"game.gba", "--trace"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_NE(r.err.find("Settings not saved: cannot read config.ini\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Settings not saved: cannot read config.ini (file too large)\n"), std::string::npos) << r.err;
     EXPECT_TRUE(kqtest::read_file(ws.dir.file("config.ini")) == big);
 }
 

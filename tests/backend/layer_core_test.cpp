@@ -18,7 +18,9 @@
 #include "backend/mgba_layer.h"
 #include "backend/mgba_probe_backend.h"
 #include "backend/oam_sprite.h"
+#include "core/console.h"
 #include "fake_core.h"
+#include "../core/replay_fixture.h"
 #include "test_rom.h"
 #include "test_support.h"
 
@@ -180,6 +182,8 @@ TEST_F(LayerCore, StateFileFailuresReportOneLine) {
     kqtest::write_file(garbage, std::string(64, 'x'));
     const std::string fifo = dir_.file("state_0.ss");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link_to_fifo = dir_.file("state_1.ss");
+    ASSERT_EQ(::symlink(fifo.c_str(), link_to_fifo.c_str()), 0);
     struct Case {
         std::string what;
         bool save;
@@ -188,7 +192,10 @@ TEST_F(LayerCore, StateFileFailuresReportOneLine) {
     };
     const std::vector<Case> cases = {
         {"save into a missing folder", true, missing_folder,
-         "[mgba] kq_mgba_save_state: VFileOpen failed for " + missing_folder + "\n"},
+         "[mgba] kq_mgba_save_state: VFileOpen failed for " + missing_folder + " (No such file or directory)\n"},
+        // Through a link to a FIFO: refused, the FIFO stays.
+        {"save onto a FIFO", true, link_to_fifo,
+         "[mgba] kq_mgba_save_state: VFileOpen failed for " + link_to_fifo + " (" + fifo + " is not a regular file)\n"},
         {"load a missing file", false, missing_file,
          "[mgba] kq_mgba_load_state: VFileOpen failed for " + missing_file + "\n"},
         {"load a file that is no state", false, garbage,
@@ -207,6 +214,22 @@ TEST_F(LayerCore, StateFileFailuresReportOneLine) {
         EXPECT_NE(err.find(c.err), std::string::npos) << err;
     }
     EXPECT_FALSE(std::filesystem::exists(dir_.file("missing")));
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A disk with no room for the state: the line says so and the old file stays.
+TEST_F(LayerCore, StateSaveOnAFullDiskNamesTheReason) {
+    const std::string path = dir_.file("state_0.ss");
+    kqtest::write_file(path, "old");
+    kq::ConsoleCapture console;  // in memory: the limit would cut a captured stream
+    {
+        FileSizeLimit full(16);
+        EXPECT_FALSE(kq_mgba_save_state(core_, path.c_str()));
+    }
+    EXPECT_EQ(console.err(), "[mgba] kq_mgba_save_state: VFileOpen failed for " + path + " (File too large)\n");
+    EXPECT_EQ(kqtest::read_file(path), "old");
 }
 
 TEST(LayerStateFile, FailedSaveKeepsTheOldFile) {

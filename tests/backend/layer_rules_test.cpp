@@ -255,4 +255,18 @@ TEST(LayerRules, LogCutsLongMessagesTo511Characters) {
     EXPECT_EQ(log_through(0x02, "%s", fits.c_str()), "[mgba] " + fits + "\n");
 }
 
+// A flood of one library message: three lines, then the count once the layer flushes.
+TEST(LayerRules, LogHoldsBackAFloodOfOneMessage) {
+    std::string err;
+    for (int i = 0; i < 1000; ++i) err += log_through(0x04, "Jumped to invalid address: %08X", 0x0800011C + i % 2);
+    err += log_through(0x04, "Illegal opcode: %08x", 0xe710b710);
+    EXPECT_EQ(err,
+              "[mgba] Jumped to invalid address: 0800011C\n[mgba] Jumped to invalid address: 0800011D\n"
+              "[mgba] Jumped to invalid address: 0800011C\n[mgba] Illegal opcode: e710b710\n");
+    testing::internal::CaptureStderr();
+    kq_mgba_flush_log();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[mgba] Jumped to invalid address: 0800011C\n[mgba] last message repeated 997 times\n");
+}
+
 }  // namespace

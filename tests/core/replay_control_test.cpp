@@ -1,6 +1,8 @@
 #include "core/replay_control.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "core/console.h"
 #include "replay_fixture.h"
@@ -69,19 +71,40 @@ TEST(ReplayControl, RecordToggleStartsFromPowerOnAndSaves) {
     EXPECT_EQ(kqtest::read_file(stem + "_2.kqr"), replay_file(kRom, {4}));
 }
 
-TEST(ReplayControl, RecordStartWithoutAFileStillResetsQuietly) {
+// A recording that cannot start changes nothing: no power-on, the playback goes on, no file.
+TEST(ReplayControl, RecordStartWithoutAFileChangesNothing) {
     TempDir dir;
     kqtest::write_file(dir.file("a.kqr"), replay_file(kRom, {1, 2}));
-    Loop loop;
-    loop.replay.play(dir.file("a.kqr"));
-    ASSERT_TRUE(loop.replay.playing());
-    kq::ConsoleCapture console;
-    loop.replay.toggle_record(dir.file("no/such/folder/replay_x"));
-    EXPECT_EQ(loop.starts, (std::vector<ReplayStart>{ReplayStart::Playback, ReplayStart::Recording}));
-    EXPECT_FALSE(loop.replay.recording());
-    EXPECT_FALSE(loop.replay.playing());
-    EXPECT_TRUE(loop.indicator.empty());
-    EXPECT_EQ(console.out() + console.err(), "");
+    kqtest::write_file(dir.file("plain"), "x");
+    struct Case {
+        std::string stem;
+        rlim_t size_limit;  // 0: none
+        std::string reason;
+    };
+    const Case cases[] = {
+        {dir.file("no/such/folder/replay_x"), 0, "No such file or directory"},
+        {dir.file("plain/replay_x"), 0, "Not a directory"},
+        {dir.file("replay_full"), 10, "File too large"},  // the header does not fit: a full disk
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stem);
+        Loop loop;
+        loop.replay.play(dir.file("a.kqr"));
+        ASSERT_TRUE(loop.replay.playing());
+        kq::ConsoleCapture console;
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (c.size_limit != 0) limit = std::make_unique<FileSizeLimit>(c.size_limit);
+            loop.replay.toggle_record(c.stem);
+        }
+        EXPECT_EQ(loop.starts, std::vector<ReplayStart>{ReplayStart::Playback});
+        EXPECT_FALSE(loop.replay.recording());
+        EXPECT_TRUE(loop.replay.playing());
+        EXPECT_TRUE(loop.indicator.empty());
+        EXPECT_EQ(console.out(), "");
+        EXPECT_EQ(console.err(), "Replay: cannot record to " + c.stem + ".kqr (" + c.reason + "); the game goes on\n");
+        EXPECT_FALSE(std::filesystem::exists(c.stem + ".kqr"));
+    }
 }
 
 TEST(ReplayControl, PlaybackHandsOutEntriesThenFinishes) {

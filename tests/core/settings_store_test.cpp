@@ -70,7 +70,7 @@ TEST(SettingsStore, UpdateKeepsForeignKeysAndSparesWhatItCannotRead) {
     bool edited = false;
     EXPECT_FALSE(store.update([&](IniFile&) { edited = true; }));
     EXPECT_FALSE(edited);
-    EXPECT_EQ(console.err(), "Settings not saved: cannot read config.ini\n");
+    EXPECT_EQ(console.err(), "Settings not saved: cannot read config.ini (file too large)\n");
     EXPECT_EQ(kqtest::read_file(store.path()), big);
 
     // A missing one is created.
@@ -88,6 +88,21 @@ TEST(SettingsStore, WritingThroughALinkKeepsTheLink) {
     ASSERT_TRUE(store.update([](IniFile& ini) { ini.set("A", "k", "2"); }));
     EXPECT_TRUE(fs::is_symlink(dir.file("config.ini")));
     EXPECT_EQ(kqtest::read_file(dir.file("real/config.ini")), "[A]\nk = 2\n\n");
+}
+
+// A config.ini that is a link to a FIFO: the write is refused with the reason and the FIFO stays.
+TEST(SettingsStore, WritingOntoAFifoIsRefusedWithAMessage) {
+    kqtest::TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    fs::create_symlink("fifo", dir.file("config.ini"));
+    const SettingsStore store(dir.file("config.ini"));
+    IniFile ini;
+    ini.set("A", "k", "1");
+    kq::ConsoleCapture console;
+    EXPECT_FALSE(store.write(ini));
+    EXPECT_EQ(console.err(), "Settings not saved: cannot write " + dir.file("config.ini") + " (" + dir.file("fifo") +
+                                 " is not a regular file)\n");
+    EXPECT_EQ(fs::status(dir.file("fifo")).type(), fs::file_type::fifo);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST(SymbolTableRandomInput, AnyBytesLoadOrGiveAKnownError) {
             (void)table.detect_context(probe);
             (void)table.matches_rom("0123456789ABCDEF0123456789ABCDEF01234567");
         } else {
-            ASSERT_TRUE(starts_with(error, "cannot open symbol table: ") ||
+            ASSERT_TRUE(starts_with(error, "cannot open symbol table: ") || starts_with(error, "symbol table too large: ") ||
                         starts_with(error, "symbol table has no [Rom] sha1: ") ||
                         starts_with(error, "symbol table declares no contexts or cursor addresses: "))
                 << error;

@@ -132,7 +132,7 @@ TEST(SymbolTable, RefusesWhatIsNotASmallRegularFile) {
     big += std::string(SymbolTable::kMaxFileBytes, ';') + "\n";
     kqtest::write_file(dir.file("big.ini"), big);
     EXPECT_FALSE(SymbolTable::load(dir.file("big.ini"), table, error));
-    EXPECT_EQ(error, "cannot open symbol table: " + dir.file("big.ini"));
+    EXPECT_EQ(error, "symbol table too large: " + dir.file("big.ini"));
     EXPECT_TRUE(table.sha1.empty());
 }
 

@@ -6,6 +6,7 @@
 #include "core/console.h"
 #include "core/frame_image.h"
 #include "core/frame_status.h"
+#include "core/ini_file.h"
 #include "shell/hd_text.h"
 
 #include <sys/stat.h>
@@ -242,13 +243,17 @@ TEST_F(HdTextPresent, FilterOrPlainDoublingByPackState) {
         const char* tiles_ini;  // null: no pack
         const char* out;
         const std::vector<uint32_t>* expected;
+        const char* err = "";
     };
+    const std::string too_large = "[Pack]\n" + std::string(IniFile::kMaxFileSize, ';') + "\n";
     const Case cases[] = {
         {"no pack", nullptr, "HD text: no pack at data/hd/tiles/tiles.ini (run kq-hd-capture to build one)\n",
          &bilinear},
         {"empty pack", "[Pack]\n", "HD text pack: 0 tile(s) loaded\n", &nearest},
         {"tiles.ini is a folder", "", "HD text: no pack at data/hd/tiles/tiles.ini (run kq-hd-capture to build one)\n",
          &bilinear},
+        {"tiles.ini too large", too_large.c_str(), "", &bilinear,
+         "HD text: data/hd/tiles/tiles.ini is too large (over 1 MiB); no pack loaded\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,7 +264,9 @@ TEST_F(HdTextPresent, FilterOrPlainDoublingByPackState) {
             else kqtest::write_file(pack_folder() + "/tiles.ini", c.tiles_ini);
         }
         Win32Window w(480, 320, "Tarnvale (Native Recomp)", store());
-        EXPECT_EQ(show(w, true, 1).out, c.out);
+        const Shown shown = show(w, true, 1);
+        EXPECT_EQ(shown.out, c.out);
+        EXPECT_EQ(shown.err, c.err);
         EXPECT_TRUE(pixels_of(w) == *c.expected);
     }
 }

@@ -572,11 +572,12 @@ TEST_F(RemapDialogTest, SavingKeepsOtherKeysAndNeverOverwritesAnUnreadableConfig
         // A config.ini that cannot be read is left as it is, with a message.
         ASSERT_EQ(::mkfifo(dir_.file("fifo.ini").c_str(), 0600), 0);
         ASSERT_EQ(::mkdir(dir_.file("folder.ini").c_str(), 0700), 0);
-        for (const std::string& path : {dir_.file("fifo.ini"), dir_.file("folder.ini")}) {
+        for (const auto& [path, reason] : {std::pair{dir_.file("fifo.ini"), "not a regular file"},
+                                           std::pair{dir_.file("folder.ini"), "is a folder, not a file"}}) {
             kq::ConsoleCapture console;
             EXPECT_FALSE(save_bindings_to_config(b, path, {})) << path;
-            EXPECT_EQ(console.err(),
-                      "Settings not saved: cannot read config.ini\nControls not saved to " + path + "\n");
+            EXPECT_EQ(console.err(), "Settings not saved: cannot read config.ini (" + std::string(reason) +
+                                         ")\nControls not saved to " + path + "\n");
         }
         struct stat st {};
         ASSERT_EQ(::stat(dir_.file("fifo.ini").c_str(), &st), 0);

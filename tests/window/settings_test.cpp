@@ -214,7 +214,7 @@ TEST_F(WindowTest, SaveCreatesAMissingConfigButLeavesAnUnreadableOne) {
     testing::internal::CaptureStdout();
     kqwin::click(w, 3005);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Input Display: ENABLED\n");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Settings not saved: cannot read config.ini\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Settings not saved: cannot read config.ini (file too large)\n");
     EXPECT_TRUE(w.display().input_display);
     EXPECT_EQ(kqtest::read_file(config_path()), big);
 }

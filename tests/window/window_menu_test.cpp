@@ -268,7 +268,7 @@ TEST_F(WindowTest, UnreadableConfigIsNotRewritten) {
     std::filesystem::create_directory(config_path());  // exists, cannot be read as a file
     testing::internal::CaptureStderr();
     click(w, 3004);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Settings not saved: cannot read config.ini\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Settings not saved: cannot read config.ini (is a folder, not a file)\n");
     EXPECT_FALSE(w.display().sidebar);  // the setting itself still changes
     EXPECT_TRUE(std::filesystem::is_directory(config_path()));
 }
