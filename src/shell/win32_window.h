@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/input_frame.h"
 #include "core/settings_store.h"
 #include "platform/events.h"
 #include "platform/window.h"
@@ -11,7 +12,6 @@
 #include "shell/function_keys.h"
 #include "shell/hd_text.h"
 #include "shell/input_bindings.h"
-#include "shell/input_frame.h"
 #include "shell/input_source.h"
 #include "shell/loop_requests.h"
 #include "shell/presenter.h"
