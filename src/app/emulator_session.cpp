@@ -18,6 +18,7 @@ EmulatorSession::EmulatorSession(SettingsStore settings, std::string explicit_ip
 EmulatorSession::~EmulatorSession() { release(); }
 
 void EmulatorSession::release() {
+    store_save_memory();
     probe_.attach(nullptr);
     core_.reset();
 }
@@ -34,4 +35,30 @@ void EmulatorSession::bind(std::unique_ptr<mCore, CoreDeleter> core, const std::
     core_ = std::move(core);
     rom_path_ = rom_path;
     probe_.attach(core_.get());
+    // The save file of the ROM the player chose, also when a patched copy booted.
+    save_ = CartridgeSave(save_file_path(rom_path));
+    const std::vector<uint8_t>& saved = save_.load();
+    if (!saved.empty()) kq_mgba_load_save_memory(core_.get(), saved.data(), saved.size());
+}
+
+void EmulatorSession::store_save_memory() {
+    if (!core_ || save_.in_replay()) return;
+    std::vector<uint8_t> memory;
+    if (kq_mgba_read_save_memory(core_.get(), memory)) save_.store(memory);
+}
+
+void EmulatorSession::keep_save_memory(uint64_t now_ns) {
+    if (!save_.in_replay() && save_.check_due(now_ns)) store_save_memory();
+}
+
+void EmulatorSession::begin_replay_save_memory() {
+    store_save_memory();
+    save_.begin_replay();
+    kq_mgba_load_save_memory(core(), nullptr, 0);
+}
+
+void EmulatorSession::end_replay_save_memory() {
+    if (!save_.in_replay()) return;
+    const std::vector<uint8_t>& player = save_.end_replay();
+    kq_mgba_load_save_memory(core(), player.data(), player.size());
 }

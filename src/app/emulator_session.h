@@ -6,12 +6,14 @@
 
 #include "backend/boot_core.h"
 #include "backend/mgba_probe_backend.h"
+#include "core/cartridge_save.h"
 
 struct mCore;
 
-// The running emulator: the core handle, the video buffer it draws into, the probe over it and
-// the boot context every boot of the run shares. The core is released in one place, the
-// destructor, whatever way the run ends.
+// The running emulator: the core handle, the video buffer it draws into, the probe over it, the
+// boot context every boot of the run shares and the save file of the ROM the player chose. The
+// core is released in one place, release(), whatever way the run ends; its save memory goes to
+// the save file first.
 class EmulatorSession {
 public:
     // Boots `rom_path`; throws std::runtime_error("kq_mgba_create failed for ROM: <path>") when
@@ -25,8 +27,17 @@ public:
     // the boot fails (std::runtime_error "kq_mgba_create failed for new ROM: <path>", or the
     // boot's own error) the running core stays as it was.
     void switch_rom(const std::string& rom_path);
-    // Releases the core now (the end of a run); later calls and the destructor do nothing.
+    // Writes the save memory to the save file and releases the core now (the end of a run);
+    // later calls and the destructor do nothing.
     void release();
+
+    // The save file follows the cartridge's save memory: at most every half second of `now_ns`.
+    void keep_save_memory(uint64_t now_ns);
+    // A replay's power-on: the player's memory goes to the save file, the cartridge gets an empty
+    // save memory and the file is left alone until end_replay_save_memory().
+    void begin_replay_save_memory();
+    // The replay ended: the player's memory is back in the cartridge. Nothing outside a replay.
+    void end_replay_save_memory();
 
     mCore* core() const { return core_.get(); }
     kq::MgbaProbeBackend& probe() { return probe_; }
@@ -40,10 +51,13 @@ private:
         void operator()(mCore* core) const;
     };
     void bind(std::unique_ptr<mCore, CoreDeleter> core, const std::string& rom_path);
+    // Hands the cartridge's save memory to the save file (not during a replay).
+    void store_save_memory();
 
     std::vector<uint32_t> video_ = std::vector<uint32_t>(kPixelCount, 0);
     BootContext boot_;
     std::unique_ptr<mCore, CoreDeleter> core_;
     kq::MgbaProbeBackend probe_;
     std::string rom_path_;
+    CartridgeSave save_{""};
 };

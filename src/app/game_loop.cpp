@@ -96,6 +96,7 @@ void GameLoop::pass() {
     draw_overlays();
     present();
     run_diagnostics();
+    keep_save_memory();
     pace();
     check_stop();
 }
@@ -108,7 +109,11 @@ void GameLoop::begin_pass() {
 void GameLoop::switch_rom() {
     const std::string path = window_->take_pending_rom();
     kq::out_line("Switching to new ROM: " + path);
+    std::string rom_id;
     try {
+        // The new ROM's id is the SHA-1 of its file as chosen, unpatched, as at start-up.
+        const RomImage image = load_rom_image(path);
+        rom_id = sha1_hex(image.bytes.data(), image.bytes.size());
         session_->switch_rom(path);
     } catch (const std::exception& e) {
         kq::err_line(std::string("Switching failed: ") + e.what() + "; continuing with " + session_->rom_path());
@@ -116,7 +121,10 @@ void GameLoop::switch_rom() {
     }
     // The recording belongs to the old ROM; a failed switch above leaves it running with the old game.
     replay_->finish_recording_for_rom_switch();
+    rom_id_ = rom_id;
+    replay_->set_rom_id(rom_id_);
     settings_.update([&](IniFile& ini) { ini.set("Paths", "rom_path", path); });
+    build_navigator();
     bind_histories();
     jump(PlayJump::RomSwitch);
     replay_->drop_playback();
@@ -297,6 +305,12 @@ void GameLoop::pace() {
     if (!report.empty()) kq::err_text(report);
 }
 
+void GameLoop::keep_save_memory() {
+    // The player's save file is back in use as soon as no replay runs.
+    if (!recording() && !playing()) session_->end_replay_save_memory();
+    session_->keep_save_memory(now());
+}
+
 void GameLoop::check_stop() {
     run_.previous_fast_forward = pass_.fast_forward;
     if (smoke_.finished(run_.frame_counter)) run_.stop = true;
@@ -305,6 +319,7 @@ void GameLoop::check_stop() {
 
 void GameLoop::jump(PlayJump kind) {
     const JumpResets r = resets_for(kind);
+    if (r.replay_save_memory) session_->begin_replay_save_memory();
     if (r.power_on) {
         kq_mgba_reset(core());
         run_.frame_counter = 0;

@@ -101,6 +101,7 @@ private:
     void present();
     void fill_replay_status(FrameStatus& status) const;
     void pace();
+    void keep_save_memory();
     void check_stop();
 
     // Histories, time travel and the diagnostics after presentation (game_loop_history.cpp).

@@ -15,6 +15,7 @@ JumpResets resets_for(PlayJump jump) {
     case PlayJump::RecordStart:
     case PlayJump::PlayStart:
         r.power_on = r.flush_audio = r.clear_rewind_history = r.clear_undo_stack = r.reset_cursor_tracker = true;
+        r.replay_save_memory = true;
         break;
     case PlayJump::RomSwitch:
         // The sound goes on; the counters and one-shot writes keep their state.

@@ -19,6 +19,7 @@ struct JumpResets {
     bool clear_undo_stack = false;
     bool reset_cursor_tracker = false;
     bool reset_navigator = false;
+    bool replay_save_memory = false;    // the cartridge gets an empty save memory; the save file waits
 };
 
 JumpResets resets_for(PlayJump jump);

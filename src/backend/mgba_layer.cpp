@@ -262,6 +262,31 @@ void kq_mgba_free_snapshot(VFile* snapshot) {
     if (snapshot != nullptr) snapshot->close(snapshot);
 }
 
+bool kq_mgba_read_save_memory(mCore* core, std::vector<uint8_t>& out) {
+    out.clear();
+    if (core == nullptr || !core->savedataClone) return false;
+    void* copy = nullptr;
+    const size_t size = core->savedataClone(core, &copy);
+    if (copy != nullptr) {
+        const auto* bytes = static_cast<const uint8_t*>(copy);
+        out.assign(bytes, bytes + size);
+        std::free(copy);  // the library hands out the copy from malloc
+    }
+    return true;
+}
+
+bool kq_mgba_load_save_memory(mCore* core, const uint8_t* data, size_t size) {
+    if (core == nullptr || !core->loadSave) return false;
+    // The memory file belongs to the core from here on: it closes the previous one when given
+    // the next, and the last one with the core.
+    VFile* memory = VFileMemChunk(size > 0 ? data : nullptr, size);
+    if (memory == nullptr) {
+        kq::err_line("[mgba] kq_mgba_load_save_memory: VFileMemChunk failed");
+        return false;
+    }
+    return core->loadSave(core, memory);
+}
+
 void* kq_mgba_memory_block(mCore* core, const char* name, size_t* size_out) {
     if (size_out != nullptr) *size_out = 0;
     if (core == nullptr || name == nullptr || !core->listMemoryBlocks || !core->getMemoryBlock) return nullptr;

@@ -2,6 +2,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Thin layer over the mGBA library. The rest of the program sees only the core handle and the
 // snapshot handle; every call into the library goes through these functions. A null core, a null
@@ -46,6 +47,15 @@ VFile* kq_mgba_capture_snapshot(mCore* core);
 bool kq_mgba_restore_snapshot(mCore* core, VFile* snapshot);
 size_t kq_mgba_snapshot_size(VFile* snapshot);
 void kq_mgba_free_snapshot(VFile* snapshot);
+
+// The cartridge's save memory (SRAM, flash or EEPROM, whichever the library detected). A copy goes
+// into `out`: empty while the game has not used it and none was put in. False without a core or
+// its member.
+bool kq_mgba_read_save_memory(mCore* core, std::vector<uint8_t>& out);
+// Puts `size` bytes in as the cartridge's save memory, like a cartridge holding them (bytes past
+// the end read as erased, 0xFF); size 0 is an empty save memory. A save type already detected is
+// kept. Meant for a core between frames; false (memory unchanged) without a core or its member.
+bool kq_mgba_load_save_memory(mCore* core, const uint8_t* data, size_t size);
 
 // The core's memory block with this internal name ("oam", "wram", "iwram"), or null. `size_out`
 // (may be null) receives the block's size, 0 when none is returned.

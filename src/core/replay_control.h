@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "core/gba_keys.h"
 #include "core/replay_file.h"
@@ -41,6 +42,8 @@ public:
     void finish_recording_for_rom_switch();
     // ROM switch: a playback ends silently.
     void drop_playback() { playing_ = false; }
+    // ROM switch: replays are stamped with and checked against `rom_id` from now on.
+    void set_rom_id(std::string rom_id) { rom_id_ = std::move(rom_id); }
 
     // The input step: while playing, replaces `keys` with the next recorded entry, or ends the
     // playback with "Replay: playback finished (N frames)" and leaves `keys` as they are. True

@@ -117,8 +117,9 @@ bool Win32Window::action_checked(const WindowAction& action) const {
 void Win32Window::choose_rom_from_menu() {
     const std::string path = pick_rom_file(window_handle_.get());
     if (path.empty() || !storable_in_config(path)) return;
-    // config.ini takes the path once the game loop has booted it.
+    // config.ini takes the path once the game loop has booted it; the window's keys go in now.
     set_pending_rom(path);
+    save_settings_to_config();
 }
 
 void Win32Window::stage_ips_patch() {

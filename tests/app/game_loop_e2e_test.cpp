@@ -156,6 +156,33 @@ TEST(GameLoopProgram, DesktopKeysMoveTheCursorAndSaveState) {
     }));
 }
 
+// A on a unit and File > Exit: the save file beside the ROM holds the order, and the next run,
+// which gives none, leaves it byte for byte.
+TEST(GameLoopProgram, TheGamesSaveOutlivesTheRun) {
+    if (!have_desktop_tools()) GTEST_SKIP() << "xdotool or xvfb-run missing";
+    DemoFolder f;
+    const std::string script = kDesktopShell + R"(
+        "$PROGRAM" demo.gba > out.txt 2> err.txt &
+        pid=$!
+        focus
+        wait_for "Core audio sample rate" out.txt
+        sleep 0.5
+        press z
+        quit; wait "$pid" || exit 2
+        cp demo.sav first.sav || exit 3
+        "$PROGRAM" demo.gba --frames 120 > out2.txt 2> err2.txt || exit 4
+    )";
+    const auto r = f.run_on_own_display(script);
+    ASSERT_EQ(r.exit_code, 0) << r.err << kqtest::read_file(f.dir.file("out.txt"))
+                              << kqtest::read_file(f.dir.file("err.txt"));
+    const std::string saved = kqtest::read_file(f.dir.file("first.sav"));
+    ASSERT_EQ(saved.size(), 0x8000u);
+    EXPECT_EQ(saved.substr(0, 8), "KQSV" + std::string("\x01\0\0\0", 4));  // "KQSV", 1 order
+    EXPECT_EQ(kqtest::read_file(f.dir.file("demo.sav")), saved);
+    EXPECT_EQ(kqtest::read_file(f.dir.file("err.txt")).find("Save file"), std::string::npos);
+    EXPECT_EQ(kqtest::read_file(f.dir.file("err2.txt")).find("Save file"), std::string::npos);
+}
+
 // Recorded from the keyboard with F6, then played with --replay while Tab is held: the game
 // reached at the end of playback is the one left at the end of the recording.
 TEST(GameLoopProgram, RecordedReplayPlaysBackTheSameGame) {

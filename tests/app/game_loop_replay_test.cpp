@@ -59,6 +59,12 @@ std::string work_ram(mCore* core) {
     return out;
 }
 
+std::string save_memory(mCore* core) {
+    std::vector<uint8_t> memory;
+    kq_mgba_read_save_memory(core, memory);
+    return std::string(memory.begin(), memory.end());
+}
+
 class ReplayLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -103,6 +109,7 @@ protected:
         uint32_t frames = 0;
         GameState end;
         std::string ram;
+        std::string save;  // the cartridge's save memory at the last frame
     };
     // F6, the script, F6: the saved file, its length and the game at its last frame.
     Recording record(GameLoop& loop) {
@@ -123,6 +130,7 @@ protected:
         r.frames = static_cast<uint32_t>(loop.frame_counter());
         r.end = game_state(loop.core());
         r.ram = work_ram(loop.core());
+        r.save = save_memory(loop.core());
         console.clear();
         hold(loop, {vk::kF6}, 1);
         EXPECT_NE(console.out().find("Replay: saved " + std::to_string(r.frames) + " frames to " + r.path + "\n"),
@@ -173,6 +181,56 @@ TEST_F(ReplayLoopTest, PlayingARecordingReproducesTheGame) {
     hold(*loop, {}, 1);
     EXPECT_EQ(console.out(), "Replay: playback finished (" + std::to_string(rec.frames) + " frames)\n");
     EXPECT_FALSE(loop->playing());
+}
+
+// Recording and playback run on an empty save memory and never touch the save file; the
+// player's save is back in the cartridge as soon as they end, and is what the file keeps.
+TEST_F(ReplayLoopTest, ReplaysRunOnAnEmptySaveMemoryAndLeaveTheSaveFileAlone) {
+    const std::string sav = dir_.file("demo.sav");
+    const std::string player = "KQSV" + std::string("\x09\0\0\0", 4) + std::string(0x8000 - 8, 'P');
+    kqtest::write_file(sav, player);
+    const std::string erased(0x8000 - 16, '\xFF');
+    auto loop = start();
+    hold(*loop, {}, 30);
+    ASSERT_EQ(save_memory(loop->core()), player);
+
+    const Recording rec = record(*loop);
+    ASSERT_FALSE(rec.path.empty());
+    EXPECT_EQ(rec.save.substr(0, 8), "KQSV" + std::string("\x03\0\0\0", 4));  // the script's orders
+    EXPECT_EQ(rec.save.substr(16), erased);                                     // on an empty memory
+    EXPECT_EQ(kqtest::read_file(sav), player);
+    EXPECT_EQ(save_memory(loop->core()), player);
+
+    // Played from the menu: the same memory at its last frame, the player's after it.
+    loop->window().set_pending_replay(rec.path);
+    hold(*loop, {}, 1);
+    ASSERT_TRUE(loop->playing());
+    hold(*loop, {}, static_cast<int>(rec.frames) - 1);
+    EXPECT_EQ(save_memory(loop->core()), rec.save);
+    EXPECT_EQ(kqtest::read_file(sav), player);
+    hold(*loop, {}, 1);
+    ASSERT_FALSE(loop->playing());
+    EXPECT_EQ(save_memory(loop->core()), player);
+
+    // A recording still open at the end of the run leaves the file as the player's.
+    hold(*loop, {vk::kF6}, 1);
+    ASSERT_TRUE(loop->recording());
+    tap(*loop, 'Z');
+    loop->tear_down();
+    EXPECT_EQ(kqtest::read_file(sav), player);
+
+    // The start-up replay as well, with another save in the file.
+    const std::string other = "KQSV" + std::string("\x05\0\0\0", 4) + std::string(0x8000 - 8, 'Q');
+    kqtest::write_file(sav, other);
+    loop = start(rec.path);
+    ASSERT_TRUE(loop->playing());
+    hold(*loop, {}, static_cast<int>(rec.frames));
+    EXPECT_EQ(save_memory(loop->core()), rec.save);
+    hold(*loop, {}, 1);
+    ASSERT_FALSE(loop->playing());
+    EXPECT_EQ(save_memory(loop->core()), other);
+    loop->tear_down();
+    EXPECT_EQ(kqtest::read_file(sav), other);
 }
 
 TEST_F(ReplayLoopTest, StartUpReplayWithTabHeldEndsAfterItsFrames) {

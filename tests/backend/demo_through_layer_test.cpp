@@ -1,6 +1,7 @@
 // The demo cartridge driven through our own layer, as the game loop drives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "backend/mgba_layer.h"
@@ -40,6 +41,72 @@ TEST_F(DemoThroughLayer, StateFilesCarryTheCursorAndSaveData) {
     ASSERT_TRUE(kq_mgba_load_state(core_, path.c_str()));
     EXPECT_EQ(col(), uint32_t(kqdemo::kStartCol));
     EXPECT_EQ(kq_mgba_read16(core_, kqdemo::kOrderCount), orders);
+}
+
+// The demo writes "KQSV", its order count (u32 LE) and the acted flags to SRAM at every order.
+TEST_F(DemoThroughLayer, SaveMemoryIsReadAndPutIn) {
+    auto orders_in = [](const std::vector<uint8_t>& m) {
+        return m.size() < 8 ? 0xFFFFFFFFu : uint32_t(m[4] | m[5] << 8 | m[6] << 16 | uint32_t(m[7]) << 24);
+    };
+    std::vector<uint8_t> memory{1, 2, 3};
+    ASSERT_TRUE(kq_mgba_read_save_memory(core_, memory));
+    EXPECT_TRUE(memory.empty());  // not used yet
+
+    tap(kA);
+    ASSERT_TRUE(kq_mgba_read_save_memory(core_, memory));
+    ASSERT_EQ(memory.size(), 0x8000u);
+    EXPECT_EQ(std::string(memory.begin(), memory.begin() + 4), "KQSV");
+    EXPECT_EQ(orders_in(memory), 1u);
+
+    // A snapshot restores the save memory it captured.
+    VFile* snapshot = kq_mgba_capture_snapshot(core_);
+    ASSERT_NE(snapshot, nullptr);
+    tap(kA);  // the same unit again
+    ASSERT_TRUE(kq_mgba_read_save_memory(core_, memory));
+    EXPECT_EQ(orders_in(memory), 2u);
+    ASSERT_TRUE(kq_mgba_restore_snapshot(core_, snapshot));
+    kq_mgba_free_snapshot(snapshot);
+    ASSERT_TRUE(kq_mgba_read_save_memory(core_, memory));
+    EXPECT_EQ(orders_in(memory), 1u);
+
+    // Put in: empty is erased memory; a shorter image reads as erased past its end.
+    ASSERT_TRUE(kq_mgba_load_save_memory(core_, nullptr, 0));
+    ASSERT_TRUE(kq_mgba_read_save_memory(core_, memory));
+    EXPECT_EQ(memory, std::vector<uint8_t>(0x8000, 0xFF));
+    const std::vector<uint8_t> image{'K', 'Q', 'S', 'V', 7, 0, 0, 0};
+    ASSERT_TRUE(kq_mgba_load_save_memory(core_, image.data(), image.size()));
+    ASSERT_TRUE(kq_mgba_read_save_memory(core_, memory));
+    ASSERT_EQ(memory.size(), 0x8000u);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), memory.begin()));
+    EXPECT_EQ(std::count(memory.begin() + 8, memory.end(), 0xFF), 0x8000 - 8);
+    EXPECT_EQ(kq_mgba_read8(core_, kqdemo::kSram + 4), 7u);  // the game sees it
+    tap(kA);
+    ASSERT_TRUE(kq_mgba_read_save_memory(core_, memory));
+    EXPECT_EQ(orders_in(memory), 2u);
+}
+
+// Put in before the first frame, as at boot: the game finds it, and it reads back unchanged
+// until the game uses the memory.
+TEST(DemoSaveMemory, PutInAtBoot) {
+    std::vector<uint32_t> video(240 * 160);
+    mCore* core = kq_mgba_create(KQ_BUILD_DIR "/demo/demo.gba", video.data(), 240);
+    ASSERT_NE(core, nullptr);
+    const std::vector<uint8_t> image{'K', 'Q', 'S', 'V', 5, 0, 0, 0, 1};
+    ASSERT_TRUE(kq_mgba_load_save_memory(core, image.data(), image.size()));
+    for (int i = 0; i < 60; ++i) kq_mgba_run_frame(core, 0);
+    std::vector<uint8_t> memory;
+    ASSERT_TRUE(kq_mgba_read_save_memory(core, memory));
+    EXPECT_EQ(memory, image);
+    EXPECT_EQ(kq_mgba_read8(core, kqdemo::kSram + 4), 5u);
+    ASSERT_TRUE(kq_mgba_read_save_memory(core, memory));
+    EXPECT_EQ(memory.size(), 0x8000u);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), memory.begin()));
+    kq_mgba_destroy(core);
+
+    // Without a core nothing happens.
+    EXPECT_FALSE(kq_mgba_read_save_memory(nullptr, memory));
+    EXPECT_TRUE(memory.empty());
+    EXPECT_FALSE(kq_mgba_load_save_memory(nullptr, image.data(), image.size()));
 }
 
 TEST_F(DemoThroughLayer, ProbeSeesTheDemoMemory) {

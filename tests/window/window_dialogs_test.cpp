@@ -131,20 +131,27 @@ TEST_F(WindowTest, OpenPickersKeepTheDialogOpenForAFileThatIsNotThere) {
     EXPECT_EQ(kqtest::read_file(config_path()), "[Paths]\nrom_path = good.gba\n");
 }
 
-// The ROM items only ask for a switch: config.ini takes the path once the new ROM has booted.
-TEST_F(WindowTest, RomItemsSetThePendingRomAndLeaveConfigAlone) {
+// The ROM items ask for a switch and save the window's keys at once, as every menu action does;
+// config.ini takes the ROM path only once the new ROM has booted.
+TEST_F(WindowTest, RomItemsSetThePendingRomAndSaveTheWindowKeys) {
     Win32Window w(960, 640, "Tarnvale (Native Recomp)", store());
     ASSERT_TRUE(w.running);
     const std::string rom = dir_.file("other.gba");
     kqtest::write_file(rom, "x");
-    const std::string config = "[Paths]\nrom_path = old.gba\n[Patches]\nips_path = keep.ips\n";
-    kqtest::write_file(config_path(), config);
     for (int id : {1001, 3001}) {
+        SCOPED_TRACE(id);
+        kqtest::write_file(config_path(), "[Paths]\nrom_path = old.gba\n[Patches]\nips_path = keep.ips\n");
         w.take_pending_rom();
+        w.set_video_filter(id == 1001 ? 2 : 1);
         const DialogScript s = run_with_dialog(w, id, rom);
-        EXPECT_EQ(s.title, "Select Tarnvale ROM File") << id;
-        EXPECT_EQ(w.requests().rom(), rom) << id;
-        EXPECT_EQ(config_text(), config) << id;
+        EXPECT_EQ(s.title, "Select Tarnvale ROM File");
+        EXPECT_EQ(w.requests().rom(), rom);
+        IniFile ini;
+        ASSERT_TRUE(ini.load(config_path()));
+        EXPECT_EQ(ini.get("Paths", "rom_path", ""), "old.gba");
+        EXPECT_EQ(ini.get("Patches", "ips_path", ""), "keep.ips");
+        EXPECT_EQ(ini.get("Display", "video_filter", ""), id == 1001 ? "2" : "1");
+        EXPECT_EQ(ini.get("Input", "mouse_enabled", ""), w.bindings().mouse_enabled ? "1" : "0");
     }
 }
 

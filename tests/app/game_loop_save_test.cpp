@@ -1,0 +1,205 @@
+// The cartridge's save memory and the save file beside the ROM in the running loop, and the ROM
+// identity after a switch, on the demo (needs a display: the suite runs under Xvfb).
+#include <cstdlib>
+
+#include "core/console.h"
+#include "core/replay_file.h"
+#include "core/sha1.h"
+#include "loop_fixture.h"
+
+namespace {
+
+using looptest::kKeyA;
+namespace fs = std::filesystem;
+namespace vk = kqp::vk;
+
+// The demo's save: "KQSV", the order count (u32 LE), one acted flag per unit.
+uint32_t orders_in(const std::string& save) {
+    if (save.size() < 8 || save.compare(0, 4, "KQSV") != 0) return 0xFFFFFFFFu;
+    return uint8_t(save[4]) | uint8_t(save[5]) << 8 | uint8_t(save[6]) << 16 | uint32_t(uint8_t(save[7])) << 24;
+}
+
+std::string save_memory(GameLoop& loop) {
+    std::vector<uint8_t> memory;
+    EXPECT_TRUE(kq_mgba_read_save_memory(loop.core(), memory));
+    return std::string(memory.begin(), memory.end());
+}
+
+// The demo with its last byte changed: another ROM that boots the same way.
+std::string write_other_rom(const std::string& demo, const std::string& path) {
+    std::string bytes = kqtest::read_file(demo);
+    bytes.back() = static_cast<char>(bytes.back() ^ 0x01);
+    kqtest::write_file(path, bytes);
+    return bytes;
+}
+
+std::string sha1_of(const std::string& bytes) {
+    return sha1_hex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+class SaveLoop : public looptest::DemoLoop {
+protected:
+    const std::string sav_ = dir_.file("demo.sav");
+};
+
+// A on a unit: the save file beside the ROM takes the order while the game runs, within about a
+// second, with no file before the game first saved.
+TEST_F(SaveLoop, AnOrderReachesTheSaveFileWhileTheGameRuns) {
+    auto loop = start();
+    EXPECT_FALSE(fs::exists(sav_));
+    tap(*loop, kKeyA);
+    ASSERT_EQ(orders(*loop), 1u);
+    // Passes are paced to the display: 300 of them are several seconds.
+    for (int i = 0; i < 300 && !fs::exists(sav_); ++i) passes(*loop, 1);
+    const std::string saved = kqtest::read_file(sav_);
+    EXPECT_EQ(saved.size(), 0x8000u);
+    EXPECT_EQ(orders_in(saved), 1u);
+    EXPECT_EQ(save_memory(*loop), saved);
+}
+
+// Every end of a run writes what the cartridge holds; the next boot puts it back in.
+TEST_F(SaveLoop, EveryEndOfTheRunWritesTheSaveAndTheNextBootLoadsIt) {
+    enum End { TearDown, ErrorPath, SwitchAway };
+    const std::string other = dir_.file("other.gba");
+    write_other_rom(demo_, other);
+    for (End end : {TearDown, ErrorPath, SwitchAway}) {
+        SCOPED_TRACE(end);
+        fs::remove(sav_);
+        kqtest::write_file(dir_.file("other.sav"), "KQSV\x07");
+        auto loop = start();
+        // Straight after the order, before a periodic look at the memory could write it.
+        tap(*loop, kKeyA, 1, 1);
+        ASSERT_EQ(orders(*loop), 1u);
+        const std::string memory = save_memory(*loop);
+        switch (end) {
+        case TearDown: loop->tear_down(); break;
+        case ErrorPath: loop.reset(); break;  // unwinding after an error skips the tear-down
+        case SwitchAway:
+            loop->window().set_pending_rom(other);
+            loop->pass();
+            // The other ROM's own save is in its cartridge now.
+            EXPECT_EQ(save_memory(*loop), "KQSV\x07");
+            break;
+        }
+        EXPECT_EQ(kqtest::read_file(sav_), memory);
+        EXPECT_EQ(orders_in(kqtest::read_file(sav_)), 1u);
+        loop.reset();
+        EXPECT_EQ(kqtest::read_file(dir_.file("other.sav")), "KQSV\x07");  // its game never saved
+
+        loop = start();
+        EXPECT_EQ(save_memory(*loop), memory);
+        loop->tear_down();
+        EXPECT_EQ(kqtest::read_file(sav_), memory);
+    }
+}
+
+// A patched boot runs from a private copy: the save stays beside the ROM the player chose.
+TEST_F(SaveLoop, PatchedBootKeepsTheSaveBesideTheChosenRom) {
+    kqtest::TempDir tmp;
+    const char* old = std::getenv("TMPDIR");
+    const std::string old_tmpdir = old != nullptr ? old : "";
+    ::setenv("TMPDIR", tmp.path().c_str(), 1);
+    const size_t last = fs::file_size(demo_) - 1;
+    const std::string patch = dir_.file("glyph.ips");
+    kqtest::write_file(patch, std::string("PATCH") + char(last >> 16) + char(last >> 8 & 0xFF) + char(last & 0xFF) +
+                                  std::string("\0\x01\x55", 3) + "EOF");
+    kqtest::write_file(sav_, "KQSV\x03");
+    LoopOptions options;
+    options.ips_path = patch;
+    kq::ConsoleCapture console;
+    auto loop = start(options);
+    ASSERT_NE(console.out().find("IPS patch applied: " + patch), std::string::npos) << console.out() << console.err();
+    EXPECT_EQ(save_memory(*loop), "KQSV\x03");
+    tap(*loop, kKeyA);
+    loop->tear_down();
+    EXPECT_EQ(orders_in(kqtest::read_file(sav_)), 1u);
+    for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
+        EXPECT_NE(e.path().extension(), ".sav") << e.path();
+    if (old != nullptr) ::setenv("TMPDIR", old_tmpdir.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+}
+
+// A save file that cannot be read is reported once, left as it is, and the game goes on.
+TEST_F(SaveLoop, UnreadableSaveFileIsReportedAndTheGameGoesOn) {
+    fs::create_directory(sav_);
+    kq::ConsoleCapture console;
+    auto loop = start();
+    tap(*loop, kKeyA);
+    passes(*loop, 60);
+    EXPECT_EQ(orders(*loop), 1u);
+    loop->tear_down();
+    const std::string line =
+        "Save file " + sav_ + ": cannot be read (is a folder, not a file); the game's saves are not written to it\n";
+    const std::string err = console.err();
+    ASSERT_NE(err.find(line), std::string::npos) << err;
+    EXPECT_EQ(err.find(line), err.rfind(line)) << err;
+    EXPECT_TRUE(fs::is_directory(sav_));
+}
+
+// After a switch the loop knows the new ROM: replays are stamped with its SHA-1 and checked
+// against it, and its symbol table (here none) is loaded with the start-up lines.
+TEST_F(SaveLoop, RomSwitchChangesTheRomIdentity) {
+    const std::string other = dir_.file("other.gba");
+    const std::string other_bytes = write_other_rom(demo_, other);
+    auto loop = start();
+    // A recording made on the demo, for the check below.
+    tap(*loop, vk::kF6, 1, 1);
+    ASSERT_TRUE(loop->recording());
+    tap(*loop, vk::kF6, 1, 1);
+    ASSERT_FALSE(loop->recording());
+    std::string demo_replay;
+    for (const auto& e : fs::directory_iterator(dir_.path()))
+        if (e.path().extension() == ".kqr") demo_replay = e.path().filename().string();
+    ASSERT_FALSE(demo_replay.empty());
+
+    kq::ConsoleCapture console;
+    loop->window().set_pending_rom(other);
+    loop->pass();
+    const std::string table = "data/symbols/" + sha1_of(other_bytes) + ".ini";
+    std::string lower_table = table;
+    for (char& c : lower_table) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(console.out().find("[nav] no symbol table (cannot open symbol table: " + lower_table +
+                                 "); using correlation tracking\n"
+                                 "[nav] steering mode: OAM correlation fallback (no mined cursor addresses)\n"),
+              std::string::npos)
+        << console.out();
+    tap(*loop, kKeyA);
+    EXPECT_EQ(loop->undo_stack().count(), 0);  // the demo's table went with the demo
+
+    // The demo's recording is refused on the other ROM.
+    console.clear();
+    loop->window().set_pending_replay(demo_replay);
+    loop->pass();
+    EXPECT_FALSE(loop->playing());
+    EXPECT_NE(console.err().find("Replay: recorded for a different ROM revision - refusing to play\n"),
+              std::string::npos)
+        << console.err();
+
+    // A new recording carries the other ROM's id and plays on it.
+    fs::remove(dir_.file(demo_replay));
+    tap(*loop, vk::kF6, 1, 1);
+    ASSERT_TRUE(loop->recording());
+    passes(*loop, 10);
+    tap(*loop, vk::kF6, 1, 1);
+    std::string other_replay;
+    for (const auto& e : fs::directory_iterator(dir_.path()))
+        if (e.path().extension() == ".kqr") other_replay = e.path().filename().string();
+    ReplayReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.load(dir_.file(other_replay), error)) << error;
+    EXPECT_TRUE(reader.matches_rom(sha1_of(other_bytes)));
+    loop->window().set_pending_replay(other_replay);
+    passes(*loop, 1);
+    EXPECT_TRUE(loop->playing());
+
+    // Back on the demo, its table is back.
+    console.clear();
+    loop->window().set_pending_rom(demo_);
+    loop->pass();
+    EXPECT_NE(console.out().find("[nav] steering mode: exact tile coordinates (mined cursor addresses found)\n"),
+              std::string::npos)
+        << console.out();
+    loop->tear_down();
+}
+
+}  // namespace
