@@ -10,9 +10,10 @@ EmulatorSession::EmulatorSession(SettingsStore settings, std::string explicit_ip
     boot_.explicit_ips_path = std::move(explicit_ips_path);
     boot_.video_buffer = &video_;
     boot_.settings = std::move(settings);
-    std::unique_ptr<mCore, CoreDeleter> core(boot_core(boot_, rom_path));
+    std::string patch;
+    std::unique_ptr<mCore, CoreDeleter> core(boot_core(boot_, rom_path, {}, &patch));
     if (!core) throw std::runtime_error("kq_mgba_create failed for ROM: " + rom_path);
-    bind(std::move(core), rom_path);
+    bind(std::move(core), rom_path, std::move(patch));
 }
 
 EmulatorSession::~EmulatorSession() { release(); }
@@ -23,17 +24,20 @@ void EmulatorSession::release() {
     core_.reset();
 }
 
-void EmulatorSession::switch_rom(const std::string& rom_path) {
+void EmulatorSession::switch_rom(const std::string& rom_path, const std::string& staged_patch) {
     // The new core boots first, so that a ROM that fails leaves the running game as it was.
-    std::unique_ptr<mCore, CoreDeleter> core(boot_core(boot_, rom_path));
+    std::string patch;
+    std::unique_ptr<mCore, CoreDeleter> core(boot_core(boot_, rom_path, staged_patch, &patch));
     if (!core) throw std::runtime_error("kq_mgba_create failed for new ROM: " + rom_path);
     release();
-    bind(std::move(core), rom_path);
+    bind(std::move(core), rom_path, std::move(patch));
 }
 
-void EmulatorSession::bind(std::unique_ptr<mCore, CoreDeleter> core, const std::string& rom_path) {
+void EmulatorSession::bind(std::unique_ptr<mCore, CoreDeleter> core, const std::string& rom_path,
+                           std::string patch_path) {
     core_ = std::move(core);
     rom_path_ = rom_path;
+    patch_path_ = std::move(patch_path);
     probe_.attach(core_.get());
     // The save file of the ROM the player chose, also when a patched copy booted.
     save_ = CartridgeSave(save_file_path(rom_path));

@@ -23,10 +23,11 @@ public:
     EmulatorSession(const EmulatorSession&) = delete;
     EmulatorSession& operator=(const EmulatorSession&) = delete;
 
-    // Boots `rom_path` on the same video buffer and probe, then releases the previous core. When
-    // the boot fails (std::runtime_error "kq_mgba_create failed for new ROM: <path>", or the
-    // boot's own error) the running core stays as it was.
-    void switch_rom(const std::string& rom_path);
+    // Boots `rom_path` (with `staged_patch` when no explicit patch is set, see boot_core) on the
+    // same video buffer and probe, then releases the previous core. When the boot fails
+    // (std::runtime_error "kq_mgba_create failed for new ROM: <path>", or the boot's own error)
+    // the running core stays as it was.
+    void switch_rom(const std::string& rom_path, const std::string& staged_patch = {});
     // Writes the save memory to the save file and releases the core now (the end of a run);
     // later calls and the destructor do nothing.
     void release();
@@ -43,6 +44,8 @@ public:
     kq::MgbaProbeBackend& probe() { return probe_; }
     const std::vector<uint32_t>& video() const { return video_; }
     const std::string& rom_path() const { return rom_path_; }
+    // The patch the running core was booted with; empty when it runs unpatched.
+    const std::string& patch_path() const { return patch_path_; }
 
     static constexpr size_t kPixelCount = 240 * 160;
 
@@ -50,7 +53,7 @@ private:
     struct CoreDeleter {
         void operator()(mCore* core) const;
     };
-    void bind(std::unique_ptr<mCore, CoreDeleter> core, const std::string& rom_path);
+    void bind(std::unique_ptr<mCore, CoreDeleter> core, const std::string& rom_path, std::string patch_path);
     // Hands the cartridge's save memory to the save file (not during a replay).
     void store_save_memory();
 
@@ -59,5 +62,6 @@ private:
     std::unique_ptr<mCore, CoreDeleter> core_;
     kq::MgbaProbeBackend probe_;
     std::string rom_path_;
+    std::string patch_path_;
     CartridgeSave save_{""};
 };

@@ -108,13 +108,14 @@ void GameLoop::begin_pass() {
 
 void GameLoop::switch_rom() {
     const std::string path = window_->take_pending_rom();
+    const std::string patch = window_->take_pending_rom_patch();
     kq::out_line("Switching to new ROM: " + path);
     std::string rom_id;
     try {
         // The new ROM's id is the SHA-1 of its file as chosen, unpatched, as at start-up.
         const RomImage image = load_rom_image(path);
         rom_id = sha1_hex(image.bytes.data(), image.bytes.size());
-        session_->switch_rom(path);
+        session_->switch_rom(path, patch);
     } catch (const std::exception& e) {
         kq::err_line(std::string("Switching failed: ") + e.what() + "; continuing with " + session_->rom_path());
         return;
@@ -124,10 +125,19 @@ void GameLoop::switch_rom() {
     rom_id_ = rom_id;
     replay_->set_rom_id(rom_id_);
     settings_.update([&](IniFile& ini) { ini.set("Paths", "rom_path", path); });
+    if (!patch.empty()) keep_staged_patch(patch);
     build_navigator();
     bind_histories();
     jump(PlayJump::RomSwitch);
     replay_->drop_playback();
+}
+
+// A patch chosen for a reboot is stored for later boots only once the ROM has booted with it.
+void GameLoop::keep_staged_patch(const std::string& patch) {
+    if (session_->patch_path() == patch)
+        settings_.update([&](IniFile& ini) { ini.set("Patches", "ips_path", patch); });
+    else if (!options_.ips_path.empty())
+        kq::err_line("IPS patch not stored: --ips " + options_.ips_path + " applies to every boot of this run");
 }
 
 bool GameLoop::pump_events() {

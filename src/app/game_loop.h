@@ -81,6 +81,7 @@ private:
     // The steps of a pass, in pass order.
     void begin_pass();
     void switch_rom();
+    void keep_staged_patch(const std::string& patch);
     bool pump_events();
     void update_map_view();
     void read_cheats_switch();

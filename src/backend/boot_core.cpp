@@ -12,8 +12,9 @@ namespace {
 
 constexpr size_t kVideoStride = 240;
 
-std::string patch_path_for_boot(const BootContext& context) {
+std::string patch_path_for_boot(const BootContext& context, const std::string& staged_patch) {
     if (!context.explicit_ips_path.empty()) return context.explicit_ips_path;
+    if (!staged_patch.empty()) return staged_patch;
     IniFile config;
     if (context.settings.read(config) != SettingsStore::Read::loaded) return {};
     return config.get("Patches", "ips_path", "");
@@ -49,17 +50,22 @@ std::string patched_copy(const std::string& patch_path, std::vector<uint8_t>& im
 
 }  // namespace
 
-mCore* boot_core(const BootContext& context, const std::string& rom_path) {
+mCore* boot_core(const BootContext& context, const std::string& rom_path, const std::string& staged_patch,
+                 std::string* patched_with) {
+    if (patched_with != nullptr) patched_with->clear();
     RomImage rom = load_rom_image(rom_path);
-    std::string boot_path = rom_path;
-    const std::string patch_path = patch_path_for_boot(context);
-    if (!patch_path.empty()) {
-        const std::string copy = patched_copy(patch_path, rom.bytes);
-        if (!copy.empty()) boot_path = copy;
-    }
     uint32_t* buffer = nullptr;
     if (context.video_buffer != nullptr && !context.video_buffer->empty()) buffer = context.video_buffer->data();
-    mCore* core = kq_mgba_create(boot_path.c_str(), buffer, kVideoStride);
+    const std::string patch_path = patch_path_for_boot(context, staged_patch);
+    const std::string copy = patch_path.empty() ? std::string() : patched_copy(patch_path, rom.bytes);
+    if (!copy.empty()) {
+        if (mCore* core = kq_mgba_create(copy.c_str(), buffer, kVideoStride)) {
+            if (patched_with != nullptr) *patched_with = patch_path;
+            return core;
+        }
+        kq::err_linef("IPS patch rejected: the patched ROM did not boot: %s (booting unpatched)", patch_path.c_str());
+    }
+    mCore* core = kq_mgba_create(rom_path.c_str(), buffer, kVideoStride);
     if (core == nullptr) kq::err_line("Boot failed: the emulator could not load " + rom_path);
     return core;
 }

@@ -16,7 +16,12 @@ struct BootContext {
 };
 
 // Loads the ROM, applies the patch when one is set (writing the patched image to a private
-// temporary copy) and creates the core on the copy or the ROM file. Null when the core cannot be
-// created (after saying on standard error that the emulator could not load the ROM); throws
-// when the ROM cannot be loaded or the system gives no temporary folder.
-mCore* boot_core(const BootContext& context, const std::string& rom_path);
+// temporary copy) and creates the core on the copy. The patch is the explicit one, else
+// `staged_patch` (a patch chosen for this boot), else config.ini's. When there is none, or it
+// cannot be applied, or the patched copy does not boot (said on standard error, naming the
+// patch), the core is created on the ROM file. `patched_with` (may be null) receives the patch the
+// core runs with, empty when it runs unpatched. Null when no core can be created (after saying on
+// standard error that the emulator could not load the ROM); throws when the ROM cannot be loaded
+// or the system gives no temporary folder.
+mCore* boot_core(const BootContext& context, const std::string& rom_path, const std::string& staged_patch = {},
+                 std::string* patched_with = nullptr);

@@ -69,6 +69,19 @@ bool can_load_state(const mCore* core) {
         ;
 }
 
+bool fits_video_buffer(const mCore* core, size_t stride, const char* rom_path) {
+    unsigned width = 0, height = 0;
+#if KQ_MGBA_AUDIO_BUFFER
+    if (core->baseVideoSize) core->baseVideoSize(core, &width, &height);
+#else
+    if (core->desiredVideoDimensions) core->desiredVideoDimensions(core, &width, &height);
+#endif
+    if (width <= stride && height <= kMgbaVideoRows) return true;
+    kq::err_linef("[mgba] the ROM draws a %u x %u picture, larger than the %zu x %u screen: %s", width, height,
+                  stride, kMgbaVideoRows, rom_path);
+    return false;
+}
+
 }  // namespace
 
 void kq_mgba_log(mLogger* /*logger*/, int /*category*/, int level, const char* format, va_list args) {
@@ -92,7 +105,6 @@ mCore* kq_mgba_create(const char* rom_path, uint32_t* video_buffer, size_t strid
         std::free(core);  // the library allocates cores with malloc; init released its own parts
         return nullptr;
     }
-    if (video_buffer != nullptr && core->setVideoBuffer) core->setVideoBuffer(core, video_buffer, stride);
     if (!mCoreLoadFile(core, rom_path)) {
         kq::err_line("[mgba] mCoreLoadFile failed");
         core->deinit(core);
@@ -112,7 +124,15 @@ mCore* kq_mgba_create(const char* rom_path, uint32_t* video_buffer, size_t strid
     mCoreConfigLoadDefaults(&core->config, &opts);
     mCoreConfigFreeOpts(&opts);
     mCoreConfigSetDefaultValue(&core->config, "idleOptimization", "detect");
+    // A Game Boy ROM made for the Super Game Boy plays without its 256 x 224 border.
+    mCoreConfigSetOverrideIntValue(&core->config, "sgb.borders", 0);
     mCoreLoadConfig(core);
+    // The reset already draws, so a picture that does not fit the buffer is refused before it.
+    if (video_buffer != nullptr && !fits_video_buffer(core, stride, rom_path)) {
+        kq_mgba_destroy(core);
+        return nullptr;
+    }
+    if (video_buffer != nullptr && core->setVideoBuffer) core->setVideoBuffer(core, video_buffer, stride);
     if (core->setAudioBufferSize) core->setAudioBufferSize(core, kAudioBuffers);
     if (core->reset) core->reset(core);
 #if !KQ_MGBA_AUDIO_BUFFER

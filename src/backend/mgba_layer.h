@@ -17,8 +17,13 @@ struct VFile;
 // Rate of the stereo frames that kq_mgba_read_audio hands out.
 inline constexpr unsigned kMgbaOutputSampleRate = 32768;
 
+// Rows of the video buffer that kq_mgba_create is given.
+inline constexpr unsigned kMgbaVideoRows = 160;
+
 // Creates and boots a core on the ROM file; null (with one "[mgba] " line on stderr) on failure.
-// Installs the program's logger first unless KQ_NATIVE_MGBA_LOGS is exactly "1".
+// `video_buffer` (may be null) holds kMgbaVideoRows rows of `stride` pixels: a ROM whose picture
+// is larger is refused before it draws. Installs the program's logger first unless
+// KQ_NATIVE_MGBA_LOGS is exactly "1".
 mCore* kq_mgba_create(const char* rom_path, uint32_t* video_buffer, size_t stride);
 void kq_mgba_destroy(mCore* core);
 void kq_mgba_reset(mCore* core);

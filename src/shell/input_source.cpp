@@ -1,6 +1,8 @@
 #include "shell/input_source.h"
 
 #include <cstdlib>
+#include <iterator>
+#include <type_traits>
 
 #include "platform/vk.h"
 #include "shell/platform_input_devices.h"
@@ -30,6 +32,8 @@ constexpr uint64_t kPadRetryMs = 1000;
 constexpr uint64_t kDoubleClickMs = 350;
 constexpr int32_t kDoubleClickSlop = 4;
 
+// The keys that can make up Ctrl+Z.
+constexpr int kUndoChordKeys[] = {kqp::vk::kZ, kqp::vk::kControl, kqp::vk::kLControl, kqp::vk::kRControl};
 
 }  // namespace
 
@@ -40,20 +44,36 @@ Win32InputSource::Win32InputSource(std::unique_ptr<InputDevices> devices) : devi
 void Win32InputSource::poll(InputFrame& frame) {
     if (bindings == nullptr) return;
 
+    const bool undo_chord = devices_->key_down(kqp::vk::kZ) && devices_->key_down(kqp::vk::kControl);
+    track_undo_chord(undo_chord);
     for (int i = 0; i < gba_key::kCount; ++i) {
         const int32_t vk = bindings->keys[i].virtual_key;
-        if (vk != 0 && devices_->key_down(vk)) frame.keys |= GbaKeys(1u << i);
+        if (vk != 0 && devices_->key_down(vk) && !held_for_undo(vk)) frame.keys |= GbaKeys(1u << i);
     }
 
     if (devices_->key_down(kqp::vk::kBack)) frame.hotkeys |= kHotkeyRewind;
     if (devices_->key_down(kqp::vk::kTab)) frame.hotkeys |= kHotkeyFastForward;
-    if (devices_->key_down(kqp::vk::kZ) && devices_->key_down(kqp::vk::kControl)) frame.hotkeys |= kHotkeyUndo;
+    if (undo_chord) frame.hotkeys |= kHotkeyUndo;
 
     poll_gamepad(frame);
 
     frame.dpad_held |= frame.keys & gba_key::kDpad;
 
     if (bindings->mouse_enabled && frame.sample_count <= 3) sample_pointer(frame);
+}
+
+void Win32InputSource::track_undo_chord(bool chord) {
+    static_assert(std::size(kUndoChordKeys) == std::extent_v<decltype(undo_chord_held_)>);
+    for (size_t i = 0; i < std::size(kUndoChordKeys); ++i) {
+        const bool down = devices_->key_down(kUndoChordKeys[i]);
+        undo_chord_held_[i] = down && (undo_chord_held_[i] || chord);
+    }
+}
+
+bool Win32InputSource::held_for_undo(int vk) const {
+    for (size_t i = 0; i < std::size(kUndoChordKeys); ++i)
+        if (kUndoChordKeys[i] == vk && undo_chord_held_[i]) return true;
+    return false;
 }
 
 void Win32InputSource::poll_gamepad(InputFrame& frame) {

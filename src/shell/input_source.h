@@ -53,10 +53,14 @@ public:
     int32_t last_click_x = 0, last_click_y = 0;
 
 private:
+    // A key held as part of Ctrl+Z is kept from the game until it is let go.
+    void track_undo_chord(bool chord);
+    bool held_for_undo(int vk) const;
     void poll_gamepad(InputFrame& frame);
     void sample_pointer(InputFrame& frame);
 
     std::unique_ptr<InputDevices> devices_;
+    bool undo_chord_held_[4] = {};  // per key of the chord: Z, Ctrl, left Ctrl, right Ctrl
 };
 
 }  // namespace kq

@@ -5,7 +5,11 @@
 // out and clears it, so a request is served once.
 class LoopRequests {
 public:
-    void request_rom(const std::string& path) { rom_ = path; }
+    // A boot of `path`; `patch` (may be empty) is the patch chosen for that boot.
+    void request_rom(const std::string& path, const std::string& patch = {}) {
+        rom_ = path;
+        rom_patch_ = patch;
+    }
     void request_save(const std::string& path) { save_ = path; }
     void request_load(const std::string& path) { load_ = path; }
     void request_replay(const std::string& path) { replay_ = path; }
@@ -15,6 +19,7 @@ public:
     void request_rewind() { rewind_ = true; }
 
     std::string take_rom() { return take(rom_); }
+    std::string take_rom_patch() { return take(rom_patch_); }
     std::string take_save() { return take(save_); }
     std::string take_load() { return take(load_); }
     std::string take_replay() { return take(replay_); }
@@ -25,6 +30,7 @@ public:
 
     // What is pending, without taking it.
     const std::string& rom() const { return rom_; }
+    const std::string& rom_patch() const { return rom_patch_; }
     const std::string& save() const { return save_; }
     const std::string& load() const { return load_; }
     const std::string& replay() const { return replay_; }
@@ -45,6 +51,6 @@ private:
         return out;
     }
 
-    std::string rom_, save_, load_, replay_;
+    std::string rom_, rom_patch_, save_, load_, replay_;
     bool undo_ = false, record_toggle_ = false, stop_playback_ = false, rewind_ = false;
 };

@@ -47,6 +47,7 @@ public:
 
     // One-shot requests for the game loop: each take hands the request out and clears it.
     std::string take_pending_rom() { return requests_.take_rom(); }
+    std::string take_pending_rom_patch() { return requests_.take_rom_patch(); }
     std::string take_pending_save() { return requests_.take_save(); }
     std::string take_pending_load() { return requests_.take_load(); }
     std::string take_pending_replay() { return requests_.take_replay(); }
@@ -54,7 +55,7 @@ public:
     bool take_record_toggle_request() { return requests_.take_record_toggle(); }
     bool take_stop_playback_request() { return requests_.take_stop_playback(); }
     bool take_rewind_request() { return requests_.take_rewind(); }
-    void set_pending_rom(const std::string& path) { requests_.request_rom(path); }
+    void set_pending_rom(const std::string& path, const std::string& patch = {}) { requests_.request_rom(path, patch); }
     void set_pending_save(const std::string& path) { requests_.request_save(path); }
     void set_pending_load(const std::string& path) { requests_.request_load(path); }
     void set_pending_replay(const std::string& path) { requests_.request_replay(path); }

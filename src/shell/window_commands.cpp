@@ -127,20 +127,20 @@ void Win32Window::stage_ips_patch() {
     if (patch.empty() || !storable_in_config(patch)) return;
     IniFile current;
     settings_.read(current);
+    const std::string rom = current.get("Paths", "rom_path", "");
     std::string reason;
-    if (!patch_fits_rom(patch, current.get("Paths", "rom_path", ""), reason)) {
+    if (!patch_fits_rom(patch, rom, reason)) {
         kq::err_line("IPS patch rejected: " + reason + " (nothing staged)");
         return;
     }
-    std::string rom;
-    const bool saved = settings_.update([&](IniFile& ini) {
-        ini.set("Patches", "ips_path", patch);
-        rom = ini.get("Paths", "rom_path", "");
-    });
-    if (saved && !rom.empty()) {
-        set_pending_rom(rom);
-        kq::out_line("Patch staged: " + patch + " (rebooting)");
+    if (rom.empty()) {
+        // No ROM to reboot: the patch waits for the next boot.
+        settings_.update([&](IniFile& ini) { ini.set("Patches", "ips_path", patch); });
+        return;
     }
+    // The game loop stores the patch once the patched reboot has succeeded.
+    set_pending_rom(rom, patch);
+    kq::out_line("Patch staged: " + patch + " (rebooting)");
 }
 
 // Modal: the pass that ran this command (and so the game) waits here until the dialog closes.

@@ -1,6 +1,7 @@
 // Histories in the running loop on the demo map: order points and undo, time travel, the clears
 // at jumps in play time, the burst's ticks, the OAM log and the rewind self-test.
 #include <sstream>
+#include <vector>
 
 #include "core/console.h"
 #include "core/snapshot_history.h"
@@ -50,20 +51,29 @@ TEST_F(LoopHistories, OrderPointsAreCapturedOnTheMapAndUndoRestoresThem) {
     EXPECT_EQ(read8(*loop, kqdemo::kLastOrder), 0xFFu);
 }
 
-// With the default bindings Z is also A: the restore runs, and the same pass's frame sees A newly
-// pressed, so the order is given again and a new order point is captured at once.
-TEST_F(LoopHistories, CtrlZUnderDefaultBindingsAlsoPressesA) {
+// With the default bindings Z is also A: the keys of the chord stay away from the game until let
+// go, so the restored order is not given again, whichever key is let go first.
+TEST_F(LoopHistories, CtrlZUnderDefaultBindingsDoesNotPressA) {
     auto loop = start();
-    tap(*loop, kKeyA);
-    ASSERT_EQ(orders(*loop), 1u);
-    kq::ConsoleCapture console;
-    input_.keys_down = {kqp::vk::kControl, kKeyA};
-    passes(*loop, 2);
-    input_.keys_down.clear();
-    passes(*loop, 4);
-    EXPECT_TRUE(has(console.out(), "Undo: restored order point (0 remaining)\n")) << console.out();
-    EXPECT_EQ(loop->undo_stack().count(), 1);
-    EXPECT_EQ(orders(*loop), 1u);
+    const std::vector<int> release_orders[] = {{kqp::vk::kControl, kKeyA}, {kKeyA, kqp::vk::kControl}};
+    for (const std::vector<int>& release : release_orders) {
+        SCOPED_TRACE(release.front() == kKeyA ? "Z let go first" : "Ctrl let go first");
+        tap(*loop, kKeyA);
+        ASSERT_EQ(orders(*loop), 1u);
+        ASSERT_EQ(loop->undo_stack().count(), 1);
+        kq::ConsoleCapture console;
+        input_.keys_down = {kqp::vk::kControl, kKeyA};
+        passes(*loop, 2);
+        for (int vk : release) {
+            input_.keys_down.erase(vk);
+            passes(*loop, 3);
+        }
+        passes(*loop, 4);
+        EXPECT_TRUE(has(console.out(), "Undo: restored order point (0 remaining)\n")) << console.out();
+        EXPECT_EQ(loop->undo_stack().count(), 0);
+        EXPECT_EQ(orders(*loop), 0u);
+        EXPECT_EQ(read8(*loop, kqdemo::kLastOrder), 0xFFu);
+    }
 }
 
 TEST_F(LoopHistories, HoldingRewindWalksTheCursorBack) {

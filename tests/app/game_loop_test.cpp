@@ -1,6 +1,7 @@
 // The loop in-process on the demo cartridge (needs a display: the suite runs under Xvfb).
 #include "app/game_loop.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
@@ -146,6 +147,64 @@ TEST_F(GameLoopTest, RomSwitchThatFailsKeepsPlaying) {
     loop->pass();
     EXPECT_TRUE(fs::exists(state));
     EXPECT_EQ(kqtest::read_file(dir_.file("config.ini")), config);
+}
+
+// The patch item's reboot stores the patch only once the ROM has booted with it; a patched ROM
+// that does not boot is named, the ROM boots unpatched, and so does every later start.
+TEST_F(GameLoopTest, PatchedRebootKeepsOnlyAPatchThatBooted) {
+    kqtest::TempDir tmp;
+    const char* old_tmpdir = std::getenv("TMPDIR");
+    const std::string saved_tmpdir = old_tmpdir != nullptr ? old_tmpdir : "";
+    ::setenv("TMPDIR", tmp.path().c_str(), 1);
+    const std::string good = dir_.file("title.ips");
+    kqtest::write_file(good, std::string("PATCH\0\0\xA0\0\x01QEOF", 14));
+    const std::string zero = dir_.file("zero.ips");
+    kqtest::write_file(zero, std::string("PATCH\0\0\0\0\0\0\xC0\0EOF", 16));
+    kqtest::write_file(dir_.file("config.ini"), "[Paths]\nrom_path = " + demo_ + "\n");
+    constexpr uint32_t kTitle = 0x080000A0;
+    const uint32_t title = static_cast<uint8_t>(kqtest::read_file(demo_)[0xA0]);
+
+    const struct {
+        std::string patch;
+        uint32_t title;
+        std::string stored;
+        std::string err;
+    } cases[] = {
+        {good, 'Q', good, ""},
+        {zero, title, good, "IPS patch rejected: the patched ROM did not boot: " + zero + " (booting unpatched)\n"},
+    };
+    auto loop = start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.patch);
+        for (int i = 0; i < 40; ++i) loop->pass();
+        kq_mgba_write16(loop->core(), kqdemo::kCursorCol, 9);
+        loop->window().set_pending_rom(demo_, c.patch);
+        kq::ConsoleCapture console;
+        for (int i = 0; i < 10; ++i) loop->pass();
+        const std::string err = console.err();
+        EXPECT_EQ(err.find("Switching failed"), std::string::npos) << err;
+        EXPECT_TRUE(c.err.empty() || err.find(c.err) != std::string::npos) << err;
+        EXPECT_FALSE(loop->stopped());
+        EXPECT_EQ(read16(*loop, kqdemo::kCursorCol), uint32_t(kqdemo::kStartCol));  // rebooted
+        EXPECT_EQ(kq_mgba_read8(loop->core(), kTitle), c.title);
+        IniFile ini;
+        ASSERT_TRUE(ini.load(dir_.file("config.ini")));
+        EXPECT_EQ(ini.get("Patches", "ips_path", ""), c.stored);
+    }
+    loop.reset();
+
+    kqtest::write_file(dir_.file("config.ini"), "[Patches]\nips_path = " + zero + "\n");
+    {
+        kq::ConsoleCapture console;
+        loop = start();
+        for (int i = 0; i < 10; ++i) loop->pass();
+        EXPECT_NE(console.err().find("the patched ROM did not boot: " + zero), std::string::npos) << console.err();
+    }
+    EXPECT_FALSE(loop->stopped());
+    EXPECT_EQ(kq_mgba_read8(loop->core(), kTitle), title);
+    loop.reset();
+    if (old_tmpdir != nullptr) ::setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+    else ::unsetenv("TMPDIR");
 }
 
 // Without a window the run cannot be played.

@@ -51,6 +51,7 @@ struct Booted {
     mCore* core = nullptr;
     std::string out, err;
     uint32_t marker = 0;  // the marker byte after one frame (0 without a core)
+    std::string patched_with;
 };
 
 class BootCore : public testing::Test {
@@ -69,11 +70,11 @@ protected:
         else ::unsetenv("TMPDIR");
     }
 
-    Booted boot(const std::string& path) {
+    Booted boot(const std::string& path, const std::string& staged_patch = {}) {
         Booted b;
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        b.core = boot_core(context_, path);
+        b.core = boot_core(context_, path, staged_patch, &b.patched_with);
         std::fflush(stdout);
         b.err = testing::internal::GetCapturedStderr();
         b.out = testing::internal::GetCapturedStdout();
@@ -170,6 +171,46 @@ TEST_F(BootCore, ConfigPatchIsReadAtEveryBootAndTheExplicitOneWins) {
     Booted switched = boot(other);
     EXPECT_EQ(switched.out, applied_line(explicit_patch, 0x55));
     EXPECT_EQ(switched.marker, 0x55u);
+}
+
+TEST_F(BootCore, StagedPatchComesBetweenTheExplicitAndTheConfigOne) {
+    const std::string config = write_patch("a.ips", marker_patch(0x33));
+    const std::string staged = write_patch("b.ips", marker_patch(0x44));
+    write_config(config);
+    Booted b = boot(rom_path_, staged);
+    EXPECT_EQ(b.out, applied_line(staged, 0x44));
+    EXPECT_EQ(b.marker, 0x44u);
+    EXPECT_EQ(b.patched_with, staged);
+
+    EXPECT_EQ(boot().patched_with, config);
+    context_.explicit_ips_path = write_patch("c.ips", marker_patch(0x55));
+    b = boot(rom_path_, staged);
+    EXPECT_EQ(b.marker, 0x55u);
+    EXPECT_EQ(b.patched_with, context_.explicit_ips_path);
+}
+
+// A patch that applies but leaves an image the emulator cannot boot is named, and the ROM file
+// boots instead, wherever the patch came from.
+TEST_F(BootCore, PatchedRomThatDoesNotBootIsBlamedAndTheRomBootsUnpatched) {
+    const std::string patch = write_patch("zero.ips", {'P', 'A', 'T', 'C', 'H', 0, 0, 0, 0, 0, 0, 0xC0, 0, 'E', 'O', 'F'});
+    Bytes image = rom::build().bytes;
+    std::fill(image.begin(), image.begin() + 0xC0, 0);
+    const std::string digest = sha1_hex(image.data(), image.size());
+    const std::string copy = private_folder() + "/kq_" + digest.substr(0, 8) + ".gba";
+    const std::string out = "IPS patch applied: " + patch + " (patched sha1 " + digest.substr(0, 12) + "...)\n";
+    const std::string err = "[mgba] mCoreFind returned NULL for " + copy +
+                            "\nIPS patch rejected: the patched ROM did not boot: " + patch + kUnpatched;
+    enum Source { kExplicit, kStaged, kConfig };
+    for (Source source : {kExplicit, kStaged, kConfig}) {
+        SCOPED_TRACE(source);
+        context_.explicit_ips_path = source == kExplicit ? patch : "";
+        write_config(source == kConfig ? patch : "");
+        const Booted b = boot(rom_path_, source == kStaged ? patch : "");
+        EXPECT_EQ(b.out, out);
+        EXPECT_EQ(b.err, err);
+        EXPECT_EQ(b.marker, rom::kMarker);
+        EXPECT_EQ(b.patched_with, "");
+    }
 }
 
 TEST_F(BootCore, SameRomAndPatchTwiceRewriteOneCopy) {

@@ -1,4 +1,5 @@
 // The layer on a live core running the tiny test cartridge.
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -290,6 +291,40 @@ TEST(LayerCreate, FailuresReturnNullWithOneLine) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(kq_mgba_create(path.c_str(), nullptr, 240), nullptr);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "[mgba] mCoreFind returned NULL for " + path + "\n");
+    }
+}
+
+// The buffer holds 160 rows of `stride` pixels; guard words after it show a write past its end.
+TEST(LayerCreate, PictureLargerThanTheBufferIsNeverDrawnPastIt) {
+    kqtest::TempDir dir;
+    const std::string sgb = dir.file("border.gb");
+    kqtest::write_file(sgb, kqtest::make_sgb_rom());
+    const std::string gba = rom::write(dir.file("test.gba"));
+    constexpr uint32_t kGuard = 0xDEADBEEF;
+    struct Case {
+        std::string path;
+        size_t stride;
+        std::string err;  // empty: the core boots
+    };
+    const Case cases[] = {
+        {sgb, 240, ""},  // plays without the Super Game Boy border
+        {gba, 200, "[mgba] the ROM draws a 240 x 160 picture, larger than the 200 x 160 screen: " + gba + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const size_t size = c.stride * kMgbaVideoRows;
+        std::vector<uint32_t> video(size + 256 * 224, kGuard);
+        testing::internal::CaptureStderr();
+        mCore* core = kq_mgba_create(c.path.c_str(), video.data(), c.stride);
+        for (int i = 0; core != nullptr && i < 30; ++i) kq_mgba_run_frame(core, 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
+        EXPECT_EQ(core != nullptr, c.err.empty());
+        if (core != nullptr) {
+            EXPECT_NE(video[0], kGuard) << "the picture is drawn";
+        }
+        kq_mgba_destroy(core);
+        EXPECT_EQ(std::count(video.begin() + static_cast<std::ptrdiff_t>(size), video.end(), kGuard),
+                  static_cast<std::ptrdiff_t>(video.size() - size));
     }
 }
 

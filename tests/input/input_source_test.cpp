@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <set>
+#include <vector>
 
 #include "fake_input_devices.h"
 #include "shell/input_source.h"
@@ -77,16 +79,57 @@ TEST_F(PollTest, FixedHotkeys) {
     } cases[] = {
         {{kBack}, 0, 0x1},
         {{kTab}, 0, 0x2},
-        {{kCtrl, 'Z'}, 0x001, 0x4},  // Ctrl+Z undoes and holds A with the default bindings
+        {{kCtrl, 'Z'}, 0, 0x4},  // Ctrl+Z undoes; its Z is not the A button
         {{'Z'}, 0x001, 0},
         {{kCtrl}, 0, 0},
-        {{kBack, kTab, kCtrl, 'Z'}, 0x001, 0x7},
+        {{kBack, kTab, kCtrl, 'Z'}, 0, 0x7},
     };
     for (const auto& c : cases) {
+        dev.keys_down.clear();
+        poll();
         dev.keys_down = c.down;
         InputFrame f = poll();
         EXPECT_EQ(f.keys, c.keys);
         EXPECT_EQ(f.hotkeys, c.hotkeys);
+    }
+}
+
+// A key held as part of Ctrl+Z counts as released for the game until it is let go, whatever it is bound to.
+TEST(UndoChord, ItsKeysReachTheGameOnlyAfterTheyAreLetGo) {
+    constexpr int kLCtrl = 162;
+    struct Step {
+        std::set<int> down;
+        GbaKeys keys;
+    };
+    const struct {
+        const char* what;
+        int row;  // the console key rebound to `vk`; -1: default bindings
+        int vk;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"Ctrl first, A on Z", -1, 0, {{{kCtrl}, 0}, {{kCtrl, 'Z'}, 0}, {{'Z'}, 0}, {{}, 0}, {{'Z'}, 0x001}}},
+        {"Z first, A on Z", -1, 0, {{{'Z'}, 0x001}, {{'Z', kCtrl}, 0}, {{'Z'}, 0}, {{}, 0}, {{'Z'}, 0x001}}},
+        {"A on Ctrl", 0, kCtrl, {{{kCtrl}, 0x001}, {{kCtrl, 'Z'}, 0}, {{kCtrl}, 0}, {{}, 0}, {{kCtrl}, 0x001}}},
+        {"B on left Ctrl",
+         1,
+         kLCtrl,
+         {{{kCtrl, kLCtrl}, 0x002}, {{kCtrl, kLCtrl, 'Z'}, 0}, {{kCtrl, kLCtrl}, 0}, {{}, 0},
+          {{kCtrl, kLCtrl}, 0x002}}},
+        {"other keys play on", -1, 0, {{{'E'}, 0x100}, {{'E', kCtrl, 'Z'}, 0x100}, {{'E'}, 0x100}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeInputState dev;
+        InputBindings bindings;
+        if (c.row >= 0) bindings.keys[c.row].virtual_key = c.vk;
+        kq::Win32InputSource source(std::make_unique<FakeInputDevices>(dev));
+        source.bindings = &bindings;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            dev.keys_down = c.steps[i].down;
+            InputFrame f;
+            source.poll(f);
+            EXPECT_EQ(f.keys, c.steps[i].keys) << "step " << i;
+        }
     }
 }
 

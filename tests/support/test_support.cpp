@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
@@ -55,6 +56,27 @@ std::vector<uint8_t> make_rom(const std::string& title, const std::string& game_
     uint8_t sum = 0;
     for (size_t i = 0xA0; i <= 0xBC; ++i) sum = static_cast<uint8_t>(sum + rom[i]);
     rom[0xBD] = static_cast<uint8_t>(-(0x19 + sum));
+    return rom;
+}
+
+std::vector<uint8_t> make_sgb_rom() {
+    std::vector<uint8_t> rom(0x8000, 0);
+    const uint8_t entry[] = {0x00, 0xC3, 0x50, 0x01};  // nop; jp 0x150
+    const uint8_t logo[] = {0xCE, 0xED, 0x66, 0x66, 0xCC, 0x0D, 0x00, 0x0B, 0x03, 0x73, 0x00, 0x83,
+                            0x00, 0x0C, 0x00, 0x0D, 0x00, 0x08, 0x11, 0x1F, 0x88, 0x89, 0x00, 0x0E,
+                            0xDC, 0xCC, 0x6E, 0xE6, 0xDD, 0xDD, 0xD9, 0x99, 0xBB, 0xBB, 0x67, 0x63,
+                            0x6E, 0x0E, 0xEC, 0xCC, 0xDD, 0xDC, 0x99, 0x9F, 0xBB, 0xB9, 0x33, 0x3E};
+    std::copy(std::begin(entry), std::end(entry), rom.begin() + 0x100);
+    std::copy(std::begin(logo), std::end(logo), rom.begin() + 0x104);
+    const std::string title = "KQSGB";
+    std::copy(title.begin(), title.end(), rom.begin() + 0x134);
+    rom[0x146] = 0x03;  // Super Game Boy functions
+    rom[0x14B] = 0x33;  // licensee in the new field, as the Super Game Boy requires
+    uint8_t sum = 0;
+    for (size_t i = 0x134; i <= 0x14C; ++i) sum = static_cast<uint8_t>(sum - rom[i] - 1);
+    rom[0x14D] = sum;
+    const uint8_t code[] = {0x3E, 0x91, 0xE0, 0x40, 0x18, 0xFE};  // ld a, 0x91; ldh (LCDC), a; jr -2
+    std::copy(std::begin(code), std::end(code), rom.begin() + 0x150);
     return rom;
 }
 

@@ -28,6 +28,10 @@ std::string read_file(const std::string& path);
 std::vector<uint8_t> make_rom(const std::string& title, const std::string& game_code, uint8_t version,
                               size_t size = 0x200);
 
+// A 32 KiB Game Boy image flagged for the Super Game Boy (whose border is 256 x 224): its code
+// turns the screen on and loops.
+std::vector<uint8_t> make_sgb_rom();
+
 struct ProgramResult {
     int exit_code = -1;
     std::string out;

@@ -172,15 +172,20 @@ TEST_F(WindowTest, IpsPatchIsStagedAndRebootsTheConfiguredRom) {
     EXPECT_EQ(ini.get("Patches", "ips_path", ""), patch);
     EXPECT_EQ(ini.get("Display", "aspect_ratio", "?"), "?");
 
-    kqtest::write_file(config_path(), "[Paths]\nrom_path = /roms/tarnvale.gba\n[Rewind]\nenabled = 1\n");
+    // With one, the reboot carries the patch; config.ini takes it once the patched ROM has booted.
+    const std::string config = "[Paths]\nrom_path = /roms/tarnvale.gba\n[Rewind]\nenabled = 1\n";
+    kqtest::write_file(config_path(), config);
     testing::internal::CaptureStdout();
     s = run_with_dialog(w, 1032, patch);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Patch staged: " + patch + " (rebooting)\n");
     EXPECT_EQ(w.requests().rom(), "/roms/tarnvale.gba");
+    EXPECT_EQ(w.requests().rom_patch(), patch);
     EXPECT_TRUE(w.requests().save().empty() && w.requests().load().empty());
-    ASSERT_TRUE(ini.load(config_path()));
-    EXPECT_EQ(ini.get("Patches", "ips_path", ""), patch);
-    EXPECT_EQ(ini.get("Rewind", "enabled", ""), "1");
+    EXPECT_EQ(config_text(), config);
+
+    // A ROM chosen afterwards boots without it.
+    w.set_pending_rom("/roms/other.gba");
+    EXPECT_EQ(w.requests().rom_patch(), "");
 }
 
 // A patch the boot would refuse is reported at once and stages nothing.
