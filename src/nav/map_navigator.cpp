@@ -9,11 +9,12 @@
 
 namespace {
 
-constexpr GbaKeys kB = 0x002, kRight = 0x010, kLeft = 0x020, kUp = 0x040, kDown = 0x080, kDpad = 0x0F0;
+constexpr GbaKeys kA = 0x001, kB = 0x002, kRight = 0x010, kLeft = 0x020, kUp = 0x040, kDown = 0x080, kDpad = 0x0F0;
 constexpr uint32_t kRegBg0hofs = 0x04000010;
 constexpr uint32_t kRegBg0vofs = 0x04000012;
 constexpr int32_t kTilePixels = 16;
 constexpr int32_t kNudgeMaxSteps = 100;
+constexpr int32_t kCentreX = 120, kCentreY = 80;  // the middle of the picture
 
 }  // namespace
 
@@ -48,6 +49,11 @@ void MapNavigator::reset() {
     held_directions = 0;
     map_cursor_active = false;
     pointer_armed = false;
+    target_map_x = target_map_y = 0;
+    push_left_x = push_left_y = 0;
+    pending_click = 0;
+    click_tile_x = click_tile_y = 0;
+    click_wait = 0;
     nudge_goal_x = nudge_goal_y = 0;
     nudge_steps = 0;
     nudge_phase = 0;
@@ -83,6 +89,7 @@ GbaKeys MapNavigator::update(const InputFrame& input) {
         tracker.reset();
         steering.reset();
         pointer_armed = false;
+        pending_click = 0;
         held_directions = 0;
         return 0;
     }
@@ -112,25 +119,40 @@ GbaKeys MapNavigator::update(const InputFrame& input) {
             break;
         }
     }
+    GbaKeys clicks = 0;
+    bool inside = false;
     if (sample == nullptr) {
         pointer_armed = false;
     } else {
-        if (sample->inside == 0) {
-            pointer_armed = false;
-        } else if (sample->moved == 1) {
-            pointer_armed = true;
-            request.armed = true;
-        } else {
-            request.armed = pointer_armed;
+        inside = sample->inside != 0;
+        // A middle drag (or a touch drag) pans, and so does a pointer resting at the picture's
+        // edge: no steering meanwhile, nor after it until the pointer moves again.
+        const bool middle = sample->held_middle != 0;
+        const bool at_edge = !middle && sample->held_left == 0 &&
+                             (sample->x < 2 || sample->x >= 238 || sample->y < 2 || sample->y >= 158);
+        const bool panning = inside && (middle || (sample->present == 2 && sample->held_left == 1) || at_edge);
+        if (sample->click_left == 1) clicks |= kA;
+        if (sample->click_right == 1) clicks |= kB;
+        const bool clicked = inside && clicks != 0;
+        const bool fix = inside && !panning && (sample->moved == 1 || clicked);
+        if (inside && !panning && (fix || !pointer_armed)) {
+            target_map_x = sample->x + pass.hofs;
+            target_map_y = sample->y + pass.vofs;
         }
-        request.click_a = sample->click_left;
-        request.click_b = sample->click_right;
+        if (!inside || panning) {
+            pointer_armed = false;
+        } else if (fix) {
+            pointer_armed = true;
+            push_left_x = sample->x - kCentreX;
+            push_left_y = sample->y - kCentreY;
+        }
+        request.armed = pointer_armed;
     }
 
     if (pass.exact) {
         if (sample != nullptr) {
-            pass.target_tile_x = (sample->x + pass.hofs) / kTilePixels;
-            pass.target_tile_y = (sample->y + pass.vofs) / kTilePixels;
+            pass.target_tile_x = target_map_x / kTilePixels;
+            pass.target_tile_y = target_map_y / kTilePixels;
             request.target_x = kTilePixels * pass.target_tile_x;
             request.target_y = kTilePixels * pass.target_tile_y;
         }
@@ -139,8 +161,10 @@ GbaKeys MapNavigator::update(const InputFrame& input) {
         request.cursor_y = kTilePixels * pass.cursor.y;
     } else {
         if (sample != nullptr) {
-            request.target_x = sample->x;
-            request.target_y = sample->y;
+            // The fixed spot seen through the current scroll; without a cursor, where the
+            // centre pushes still have to go.
+            request.target_x = last_match.found ? target_map_x - pass.hofs : kCentreX + push_left_x;
+            request.target_y = last_match.found ? target_map_y - pass.vofs : kCentreY + push_left_y;
         }
         request.has_cursor = last_match.found;
         request.cursor_x = last_match.x + last_match.width / 2;
@@ -149,10 +173,56 @@ GbaKeys MapNavigator::update(const InputFrame& input) {
         request.scroll_y = pass.vofs;
     }
 
-    GbaKeys keys = steering.compute_keys(request);
+    // Without a cursor, the centre pushes stop once they have covered the way to the pointed
+    // spot; a cursor found later still walks to it.
+    const bool pushed_enough = !pass.exact && !request.has_cursor && std::abs(push_left_x) < kTilePixels / 2 &&
+                               std::abs(push_left_y) < kTilePixels / 2;
+    if (pushed_enough) request.armed = false;
+
+    const GbaKeys steered = steering.compute_keys(request);
+    GbaKeys keys = steered;
+
+    // Whether the steering has nothing further to go for.
+    bool settled = !request.armed || !request.steerable || (request.user_dpad & kDpad) != 0;
+    if (!settled && pass.exact) {
+        settled = pass.cursor.x == pass.target_tile_x && pass.cursor.y == pass.target_tile_y;
+    } else if (!settled && request.has_cursor) {
+        auto done = [this](const AxisSteer& axis, int64_t error) {
+            return axis.phase == SteerPhase::Blocked || std::llabs(error) <= steering.deadband(axis);
+        };
+        settled = done(steering.x, int64_t{request.target_x} - request.cursor_x) &&
+                  done(steering.y, int64_t{request.target_y} - request.cursor_y);
+    } else if (!settled) {
+        if (steered & kLeft) push_left_x += kTilePixels;
+        if (steered & kRight) push_left_x -= kTilePixels;
+        if (steered & kUp) push_left_y += kTilePixels;
+        if (steered & kDown) push_left_y -= kTilePixels;
+        settled = std::abs(push_left_x) < kTilePixels / 2 && std::abs(push_left_y) < kTilePixels / 2;
+    }
+
+    // A click acts on the clicked tile: made while the cursor walks, it waits for the cursor.
+    if (clicks != 0) {
+        pending_click = 0;
+        if (inside && !settled) {
+            pending_click = clicks;
+            click_tile_x = pass.target_tile_x;
+            click_tile_y = pass.target_tile_y;
+            click_wait = 0;
+        } else {
+            keys |= clicks;
+        }
+    } else if (pending_click != 0) {
+        const bool arrived =
+            pass.exact ? pass.cursor.x == click_tile_x && pass.cursor.y == click_tile_y : settled;
+        if (arrived) {
+            keys |= pending_click;
+            pending_click = 0;
+        } else if (++click_wait >= kClickWaitPasses) {
+            pending_click = 0;
+        }
+    }
 
     if (sample != nullptr && sample->inside == 1) {
-        if (sample->click_right == 1) keys |= kB;
         const bool middle = sample->held_middle != 0;
         if (middle || (sample->present == 2 && sample->held_left == 1)) {
             // The map follows the pointer like a grabbed sheet.
@@ -168,6 +238,11 @@ GbaKeys MapNavigator::update(const InputFrame& input) {
             if (sample->y >= 158) keys |= kDown;
         }
     }
+
+    // Without the exact tile, a still pointer steers the sprite only until it has nothing
+    // further to go for.
+    if (!pass.exact && request.has_cursor && settled && sample != nullptr && sample->moved != 1)
+        pointer_armed = false;
 
     nudge_steps = 0;
     nudge_last_valid = false;

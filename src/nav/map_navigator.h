@@ -34,6 +34,15 @@ struct MapNavigator {
     GbaKeys held_directions = 0;   // D-pad bits held at the end of the previous update
     bool map_cursor_active = false;  // the loop's map-view flag, written before every update
     bool pointer_armed = false;    // the pointer has moved inside the picture since last disarmed
+    // The pointed spot in map pixels (picture pixel plus the scroll), fixed when the pointer
+    // moves or clicks, so that scrolling under a still pointer does not move it.
+    int32_t target_map_x = 0, target_map_y = 0;
+    // Without a cursor: what the centre pushes still have to cover, in pixels from the centre.
+    int32_t push_left_x = 0, push_left_y = 0;
+    // A click made while the cursor walks: its keys, its tile and the passes it has waited.
+    GbaKeys pending_click = 0;
+    int32_t click_tile_x = 0, click_tile_y = 0;
+    int32_t click_wait = 0;
     int32_t nudge_goal_x = 0, nudge_goal_y = 0;
     int32_t nudge_steps = 0;       // 0 = no plan
     int32_t nudge_phase = 0;       // 0 press due, 1..3 idle frames after a press
@@ -57,4 +66,6 @@ struct MapNavigator {
     void print_debug(const SteerRequest& request, GbaKeys keys, const NavPassValues& pass) const;
     // One frame of the nudge plan made by the latest update.
     GbaKeys nudge_step();
+
+    static constexpr int32_t kClickWaitPasses = 60;  // a waiting click is given up after a second
 };

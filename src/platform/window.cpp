@@ -497,6 +497,15 @@ bool Window::cursor_client_pos(int& x, int& y) const {
     return true;
 }
 
+bool Window::input_taken() const {
+    GtkWindowGroup* group = gtk_window_get_group(GTK_WINDOW(impl_->toplevel));
+    if (gtk_window_group_get_current_grab(group) != nullptr) return true;
+    GdkDisplay* display = gtk_widget_get_display(impl_->toplevel);
+    GdkSeat* seat = gdk_display_get_default_seat(display);
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    return pointer != nullptr && gdk_display_device_is_grabbed(display, pointer);
+}
+
 struct WindowAccess {
     static const Window::Impl* impl(const Window* w) { return w != nullptr ? w->impl_.get() : nullptr; }
 };

@@ -74,6 +74,8 @@ public:
     double refresh_rate_hz() const;
     // Pointer position in client pixels; false when it cannot be learned.
     bool cursor_client_pos(int& x, int& y) const;
+    // True while an open menu, a modal dialog or any other grab of ours holds the input.
+    bool input_taken() const;
 
     struct Impl;
 

@@ -106,7 +106,10 @@ void Win32InputSource::poll_gamepad(InputFrame& frame) {
 
 void Win32InputSource::sample_pointer(InputFrame& frame) {
     int32_t cx = 0, cy = 0;
-    if (!devices_->cursor_client_pos(cx, cy)) return;
+    if (!devices_->cursor_client_pos(cx, cy)) {
+        position_lost = true;
+        return;
+    }
 
     MouseSample& s = frame.samples[frame.sample_count];
     s.present = 1;
@@ -114,6 +117,12 @@ void Win32InputSource::sample_pointer(InputFrame& frame) {
     int32_t x = 0, y = 0;
     const bool inside = client_to_gba_pixel(picture.x, picture.y, picture.width, picture.height, cx, cy, x, y);
     s.inside = inside;
+    if (inside && position_lost && have_prev) {
+        // Where the pointer was left when the input came back is no move of its own.
+        prev_x = x;
+        prev_y = y;
+    }
+    position_lost = false;
     if (inside) {
         s.x = x;
         s.y = y;

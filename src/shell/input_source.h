@@ -49,6 +49,7 @@ public:
     bool have_prev = false;                   // an inside position has been seen
     int32_t prev_x = 0, prev_y = 0;           // the last inside position
     bool prev_left = false, prev_right = false, prev_middle = false;
+    bool position_lost = false;               // the last poll had no pointer position (a menu or grab held it)
     uint64_t last_click_time = 0;  // stored left click; 0 after a double click
     int32_t last_click_x = 0, last_click_y = 0;
 

@@ -23,7 +23,10 @@ Win32Window::Win32Window(int32_t client_width, int32_t client_height, const char
     : settings_(std::move(settings)),
       base_title_(title != nullptr ? title : kDefaultTitle),
       input_source_(std::make_unique<kq::PlatformInputDevices>(
-          [this](int32_t& x, int32_t& y) { return window_handle_ && window_handle_->cursor_client_pos(x, y); })) {
+          // No pointer while a menu, a dialog or a grab holds the input.
+          [this](int32_t& x, int32_t& y) {
+              return window_handle_ && !window_handle_->input_taken() && window_handle_->cursor_client_pos(x, y);
+          })) {
     menu_ = build_main_menu();
     presenter_.set_side_panel(
         [this](const FrameStatus& status, const ViewLayout& layout) { return draw_sidebar_panel(status, layout); });

@@ -64,8 +64,9 @@ const std::string kDesktopShell = R"(
             sleep 0.05
         done
     }
-    # A short tap (a held direction repeats), and a short rest so two taps stay two.
-    press() { xdotool keydown "$1"; sleep 0.15; xdotool keyup "$1"; sleep 0.15; }
+    # A tap: the next poll sees the key held for that one pass however late the release comes
+    # (a held direction would repeat), and a rest so that two taps fall in two polls.
+    press() { xdotool key "$1"; sleep 0.25; }
     focus() {
         wid=$(xdotool search --sync --name "Tarnvale" | head -n 1)
         xdotool windowfocus --sync "$wid" 2>/dev/null
@@ -125,6 +126,7 @@ TEST(GameLoopProgram, DesktopKeysMoveTheCursorAndSaveState) {
         pid=$!
         focus
         wait_for "Core audio sample rate" out.txt
+        sleep 1
         # Keys are taken in order, so once F5's request is served the moves before it were seen.
         press Right; press Right; press Down
         press F5; wait_for "Successfully saved state to" out.txt || exit 2
@@ -272,7 +274,16 @@ TEST(GameLoopProgram, DesktopHistoriesAndMouseOnTheDemoMap) {
                 sleep 0.05
             done
         }
-        press() { xdotool keydown "$1"; sleep 0.12; xdotool keyup "$1"; sleep 0.2; }
+        lines() { wc -l < out.txt; }
+        # Waits until out.txt holds $1 at least $3 times (default once) after its first $2 lines.
+        wait_after() {
+            n=0
+            until [ "$(tail -n "+$(($2 + 1))" out.txt | grep -c -- "$1")" -ge "${3:-1}" ]; do
+                n=$((n + 1)); [ "$n" -gt 600 ] && { echo "missing after line $2: $1" >&2; tail -n 3 out.txt >&2; exit 2; }
+                sleep 0.05
+            done
+        }
+        press() { xdotool key "$1"; sleep 0.25; }
         # F5 with a slot digit held saves state_<digit>.ss.
         save() {
             xdotool keydown "$1"; sleep 0.05; xdotool keydown F5; sleep 0.12; xdotool keyup F5; xdotool keyup "$1"
@@ -280,10 +291,13 @@ TEST(GameLoopProgram, DesktopHistoriesAndMouseOnTheDemoMap) {
         }
         wid=$(xdotool search --sync --onlyvisible --name "Tarnvale" | head -n 1)
         xdotool windowfocus --sync "$wid"
-        eval "$(xdotool getwindowgeometry --shell "$wid")"
-        scale=$((WIDTH / 240)); top=$((HEIGHT - 160 * scale))
-        # The pointer over console pixel ($1, $2).
-        point() { xdotool mousemove --window "$wid" $(($1 * scale + scale / 2)) $((top + $2 * scale + scale / 2)); }
+        # The pointer over console pixel ($1, $2), measured on the window as it is now (a busy
+        # machine may show it at its final size late).
+        point() {
+            until eval "$(xdotool getwindowgeometry --shell "$wid")"; [ "$WIDTH" -ge 240 ]; do sleep 0.05; done
+            scale=$((WIDTH / 240)); top=$((HEIGHT - 160 * scale))
+            xdotool mousemove --window "$wid" $(($1 * scale + scale / 2)) $((top + $2 * scale + scale / 2))
+        }
         wait_for "Core audio sample rate"
         sleep 1
 
@@ -301,21 +315,27 @@ TEST(GameLoopProgram, DesktopHistoriesAndMouseOnTheDemoMap) {
         xdotool keydown ctrl keydown z; sleep 0.12; xdotool keyup z keyup ctrl
         wait_for "Undo: no order points captured yet"
 
-        # From (5, 3): five tiles right and three down is (10, 6).
+        # Mouse cases wait on the navigator's once-a-second debug line (the game's cursor tile
+        # and scroll), so a slow machine only takes longer.
+        # From (5, 3): the pointer on the tile five right and three down, (10, 6).
         press Up; press Up
-        point 120 60; sleep 0.1; point 168 104; sleep 2; save 4
-        # The unit at (8, 6): left click orders, right click takes back.
-        point 136 104; sleep 1.5
-        xdotool mousedown 1; sleep 0.12; xdotool mouseup 1; sleep 0.5; save 5
-        xdotool mousedown 3; sleep 0.12; xdotool mouseup 3; sleep 0.5; save 6
-        # Resting at the right edge, then a middle drag to the left.
-        point 239 80; sleep 1; save 7
+        at=$(lines); point 120 60; point 168 104
+        wait_after "cursor_tile(found=1,x=10,y=6)" "$at"; save 4
+        # The unit at (8, 6), clicked at once: the click waits for the cursor, then orders.
+        at=$(lines); point 136 104; xdotool click 1
+        wait_after "cursor_tile(found=1,x=8,y=6)" "$at"; wait_after "^.nav-debug. frame=" "$(lines)"; save 5
+        # On the tile, the right click takes the order back at once.
+        at=$(lines); xdotool click 3; wait_after "^.nav-debug. frame=" "$at" 2; save 6
+        # A middle drag to the left, from the cursor's tile, pans right and nothing walks back.
         xdotool mousedown 2
-        for x in 236 230 224 218 212 206 200 194; do point $x 80; sleep 0.05; done
-        xdotool mouseup 2; save 8
+        for x in 130 124 118 112 106 100 94 88; do point $x 104; sleep 0.05; done
+        at=$(lines); xdotool mouseup 2; wait_after "^.nav-debug. frame=" "$at" 2; save 7
+        # Resting at the right edge scrolls the map to its right end.
+        at=$(lines); point 239 80; wait_after "scroll(x=272," "$at"; save 8
         # A held D-pad direction wins over the pointer (armed at the right).
-        point 200 60; sleep 0.1; point 210 60
-        xdotool keydown Left; sleep 1; xdotool keyup Left; sleep 0.3; save 9
+        point 200 60; point 210 60
+        at=$(lines); xdotool keydown Left; wait_after "^.nav-debug. frame=" "$at" 2; xdotool keyup Left
+        at=$(lines); wait_after "^.nav-debug. frame=" "$at" 2; save 9
         kill $pid; wait $pid 2>/dev/null
         trap - EXIT
 
@@ -329,7 +349,7 @@ TEST(GameLoopProgram, DesktopHistoriesAndMouseOnTheDemoMap) {
         press Right
         wait "$pid"
     )SH";
-    const auto r = f.run_on_own_display(script, {{"SDL_AUDIODRIVER", "dummy"}}, 180);
+    const auto r = f.run_on_own_display(script, {{"SDL_AUDIODRIVER", "dummy"}, {"KQ_NAV_DEBUG", "1"}}, 240);
     const std::string out = kqtest::read_file(f.dir.file("out.txt"));
     ASSERT_EQ(r.exit_code, 0) << r.err << out << kqtest::read_file(f.dir.file("err.txt"));
     EXPECT_NE(out.find("[nav] loaded symbol table data/symbols/"), std::string::npos) << out;
@@ -355,11 +375,13 @@ TEST(GameLoopProgram, DesktopHistoriesAndMouseOnTheDemoMap) {
     EXPECT_EQ(ram(3).col, col0);                                   // walked back by Backspace
     EXPECT_EQ(ram(4).col, col0 + 5);                               // pointed tile reached
     EXPECT_EQ(ram(4).row, row0 - 2 + 3);
+    EXPECT_EQ(ram(5).col, 8u);                                     // the clicked tile
+    EXPECT_EQ(ram(5).row, 6u);
     EXPECT_EQ(ram(5).orders, 2u);                                  // the click ordered unit 3
     EXPECT_EQ(ram(5).last_order, 3u);
     EXPECT_EQ(ram(6).last_order, 0xFFu);                           // the right click took it back
-    EXPECT_GT(ram(7).scroll_x, 0u);                                // edge rest scrolled right
-    EXPECT_GT(ram(8).scroll_x, ram(7).scroll_x);                   // the drag to the left panned right
+    EXPECT_GT(ram(7).col, ram(6).col);                             // the drag to the left panned right
+    EXPECT_GT(ram(8).scroll_x, ram(7).scroll_x);                   // edge rest scrolled right
     EXPECT_LT(ram(9).col, ram(8).col);                             // Left held beat the pointer
 
     std::istringstream log(kqtest::read_file(f.dir.file("log.txt")));

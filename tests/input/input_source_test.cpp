@@ -292,6 +292,31 @@ TEST_F(PollTest, PointerSampleMapsThroughThePicture) {
     EXPECT_EQ(s.y, 20);
 }
 
+// While a menu or a grab holds the pointer there is no position; where the pointer is when
+// it comes back is no move, and neither is the motion meanwhile.
+TEST_F(PollTest, PointerGivenBackIsNotAMove) {
+    bindings.mouse_enabled = true;
+    auto [x0, y0] = at(20, 20);
+    EXPECT_TRUE(pointer(x0, y0).moved);
+    dev.cursor.reset();
+    EXPECT_EQ(poll().sample_count, 0u);
+    auto [x1, y1] = at(60, 40);
+    MouseSample s = pointer(x1, y1, false, false);
+    EXPECT_FALSE(s.moved);
+    EXPECT_EQ(s.x, 60);
+    s = pointer(x1, y1, true);
+    EXPECT_EQ(s.dx, 0) << "no drag from the old position";
+    auto [x2, y2] = at(61, 40);
+    EXPECT_TRUE(pointer(x2, y2).moved);
+
+    // Given back outside the picture, the next inside sample is a move as before.
+    dev.cursor.reset();
+    poll();
+    EXPECT_FALSE(pointer(0, 0).inside);
+    auto [x3, y3] = at(5, 5);
+    EXPECT_TRUE(pointer(x3, y3).moved);
+}
+
 TEST_F(PollTest, NoSampleWithoutMouseCursorOrRoom) {
     dev.keys_down = {kBack, 'Z'};
     dev.cursor = {{300, 200}};

@@ -220,4 +220,74 @@ TEST_F(DemoNavigation, ContextSignatureStandsInForCursorAddresses) {
     EXPECT_EQ(nav_.last_match.oam_index, 0u);
 }
 
+// Where the pointer rests, the cursor stops, whatever the camera does meanwhile: with the exact
+// cursor bytes, with the table's cursor sprite, and with a sprite learned from the steering.
+TEST_F(DemoNavigation, StillPointerStopsTheCursorAtItsTile) {
+    struct Case {
+        const char* what;
+        bool cursor_bytes, signature;
+        int x, y;
+        int min_col, max_col;
+    };
+    const std::vector<Case> cases = {
+        {"exact, right of the camera margin", true, true, 225, 100, 14, 14},
+        {"exact, left", true, true, 40, 40, 2, 2},
+        {"sprite, left", false, true, 60, 80, 2, 4},
+        {"sprite, right", false, true, 200, 80, 11, 13},
+        {"learned sprite, left", false, false, 60, 80, 1, 5},
+        {"learned sprite, right", false, false, 200, 80, 9, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        nav_ = MapNavigator(&probe_);
+        kqtest::TempDir dir;
+        load_table(c.cursor_bytes ? kDemoDir : table_without_cursor(dir, !c.signature));
+        pass(navtest::pointer_at(c.x, c.y, true));
+        for (int p = 0; p < 150; ++p) pass(navtest::pointer_at(c.x, c.y, false));
+        const int settled = col();
+        for (int p = 0; p < 60; ++p) pass(navtest::pointer_at(c.x, c.y, false));  // 3.5 s in all
+        EXPECT_EQ(col(), settled);
+        EXPECT_GE(col(), c.min_col);
+        EXPECT_LE(col(), c.max_col);
+    }
+}
+
+// Moving onto a unit and clicking at once orders that unit, in both steering modes.
+TEST_F(DemoNavigation, ClickAtOnceActsOnTheClickedTile) {
+    for (const bool cursor_bytes : {true, false}) {
+        SCOPED_TRACE(cursor_bytes ? "exact" : "sprite");
+        TearDown();
+        SetUp();
+        nav_ = MapNavigator(&probe_);
+        kqtest::TempDir dir;
+        load_table(cursor_bytes ? kDemoDir : table_without_cursor(dir, false));
+        const uint32_t orders = kq_mgba_read16(core_, kqdemo::kOrderCount);
+        InputFrame click = pointing_at(8, 6, true);
+        click.samples[0].click_left = 1;
+        pass(click);
+        for (int p = 0; p < 60; ++p) pass(pointing_at(8, 6, false));
+        EXPECT_EQ(col(), 8);
+        EXPECT_EQ(row(), 6);
+        EXPECT_EQ(kq_mgba_read16(core_, kqdemo::kOrderCount), orders + 1);
+        EXPECT_EQ(kq_mgba_read8(core_, kqdemo::kLastOrder), 3u);
+    }
+}
+
+// A middle drag of the pointer to the left pans right, and nothing walks back after it.
+TEST_F(DemoNavigation, MiddleDragOfAMovingPointerPans) {
+    load_table(kDemoDir);
+    for (int p = 0; p < 20; ++p) {
+        InputFrame in = navtest::pointer_at(120 - 2 * p, 88, true);
+        in.samples[0].held_middle = 1;
+        in.samples[0].dx = p == 0 ? 0 : -2;
+        pass(in);
+    }
+    const int released = col();
+    EXPECT_GT(released, kqdemo::kStartCol);
+    for (int p = 0; p < 60; ++p) pass(navtest::pointer_at(82, 88, false));
+    EXPECT_EQ(col(), released);
+}
+
 }  // namespace

@@ -80,9 +80,10 @@ TEST_F(Navigator, GateOpensOnTheMapContextOrTheMapViewFlag) {
         nav.table.cursor = nav_.table.cursor;
         show(c.shown);
         nav.map_cursor_active = c.map_view_flag;
-        InputFrame in = on_tile(8, 3, true);
+        InputFrame in = on_tile(3, 3, true);  // the cursor's own tile: the clicks act at once
         in.samples[0].click_left = in.samples[0].click_right = 1;
-        EXPECT_EQ(nav.update(in), c.expected) << int(c.shown) << " flag " << c.map_view_flag;
+        EXPECT_EQ(nav.update(in), c.expected & (kA | kB)) << int(c.shown) << " flag " << c.map_view_flag;
+        EXPECT_EQ(nav.update(on_tile(8, 3, true)), c.expected & kRight) << int(c.shown) << " flag " << c.map_view_flag;
         EXPECT_EQ(nav.context_id, c.shown);
         if (c.expected == 0) {
             EXPECT_FALSE(nav.pointer_armed);
@@ -235,9 +236,9 @@ TEST_F(Navigator, ExactTargetsFollowTheScroll) {
         {"BG2 scrolled by 8", 2, kBg2Hofs, 8, 0, 23, 40, 1, 2},
         {"just short of the next tile", 2, kBg2Hofs, 8, 0, 7, 40, 0, 2},
         {"first pixel of the next tile", 2, kBg2Hofs, 8, 0, 8, 40, 1, 2},
-        {"vertical scroll", 2, kBg2Hofs, 0, 100, 0, 150, 0, 15},
-        {"no layer given: BG2", -1, kBg2Hofs, 32, 16, 0, 0, 2, 1},
-        {"BG0 given", 0, kBg0Hofs, 48, 0, 0, 0, 3, 0},
+        {"vertical scroll", 2, kBg2Hofs, 0, 100, 2, 150, 0, 15},
+        {"no layer given: BG2", -1, kBg2Hofs, 32, 16, 2, 2, 2, 1},
+        {"BG0 given", 0, kBg0Hofs, 48, 0, 2, 2, 3, 0},
     };
     for (const Case& c : cases) {
         probe_.io.clear();
@@ -264,6 +265,7 @@ TEST_F(Navigator, NudgePlanSize) {
         EXPECT_EQ(nav_.nudge_last_valid, c.steps > 0);
     }
     cursor(3, 3);
+    nav_.update(on_tile(5, 4, true));
     nav_.update(on_tile(5, 4, false));
     EXPECT_EQ(nav_.nudge_steps, 11) << "armed by the earlier motion";
     nav_.update(InputFrame{});
@@ -439,14 +441,14 @@ TEST_F(Navigator, DebugLineShowsThePass) {
     scroll(kBg2Hofs, 8, 16);
     cursor(3, 3);
     InputFrame in = pointer_at(100, 40, true);  // tile (6, 3) with the scroll
-    in.samples[0].click_right = 1;
+    in.samples[0].click_right = 1;  // waits for the cursor to get there
     kq::ConsoleCapture capture;
     nav_.update(in);
     EXPECT_EQ(capture.out(),
               "[nav-debug] frame=1 ctx=MapView mode=exact locked=0 sig(tile=-1,pal=-1) oam_index=128 size=8x8"
               " cursor_tile(found=1,x=3,y=3) target_tile(x=6,y=3) scroll(x=8,y=16)"
               " indicator(found=1,x=48,y=48) target(armed=1,x=96,y=48) error(x=48,y=0)"
-              " steerable=1 keys=0x12 phase(x=Pressing,y=Idle)\n");
+              " steerable=1 keys=0x10 phase(x=Pressing,y=Idle)\n");
 
     MapNavigator fallback(&probe_);
     fallback.table.contexts = {context(NavContextId::MapView, 1)};
@@ -459,6 +461,148 @@ TEST_F(Navigator, DebugLineShowsThePass) {
               " cursor_tile(found=0,x=0,y=0) target_tile(x=0,y=0) scroll(x=0,y=0)"
               " indicator(found=1,x=108,y=68) target(armed=0,x=0,y=0) error(x=-108,y=-68)"
               " steerable=1 keys=0x0 phase(x=Idle,y=Idle)\n");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace navtest::keys;
+using navtest::pointer_at;
+
+class PointerIntent : public Navigator {};
+
+// The tile under a still pointer is fixed when it moves: scrolling under it changes nothing.
+TEST_F(PointerIntent, StillPointerKeepsItsMapTileWhileTheMapScrolls) {
+    struct Case {
+        const char* what;
+        int hofs_after, vofs_after;
+    };
+    const std::vector<Case> cases = {
+        {"scrolled right by a tile", 16, 0},
+        {"scrolled right by two tiles", 32, 0},
+        {"scrolled down by a tile", 0, 16},
+    };
+    for (const Case& c : cases) {
+        MapNavigator nav(&probe_);
+        nav.table.contexts = nav_.table.contexts;
+        nav.table.cursor = nav_.table.cursor;
+        probe_.io.clear();
+        cursor(14, 6);
+        nav.update(pointer_at(225, 100, true));  // tile (14, 6) with no scroll
+        scroll(kBg2Hofs, c.hofs_after, c.vofs_after);
+        GbaKeys all = 0;
+        for (int i = 0; i < 20; ++i) all |= nav.update(pointer_at(225, 100, false));
+        EXPECT_EQ(all, 0) << c.what;
+        // A move takes the new scroll into account.
+        const GbaKeys moved = nav.update(pointer_at(224, 100, true));
+        EXPECT_EQ(moved, c.hofs_after > 0 ? kRight : kDown) << c.what;
+    }
+}
+
+// Sprite tracking: a still pointer stops steering once the sprite or the centre pushes have
+// nothing further to go for.
+TEST_F(PointerIntent, WithoutCursorAddressesAStillPointerStopsSteering) {
+    nav_.table.cursor = {};
+    struct Case {
+        const char* what;
+        bool sprite;   // a locked cursor sprite that never moves on screen (the map scrolls instead)
+        int x, y;
+        GbaKeys key;
+        int max_presses;
+    };
+    const std::vector<Case> cases = {
+        {"no sprite, pointer left of the centre", false, 60, 80, kLeft, 4},
+        {"no sprite, pointer right of the centre", false, 200, 80, kRight, 5},
+        {"no sprite, pointer above the centre", false, 120, 10, kUp, 4},
+        {"no sprite, pointer at the centre", false, 122, 82, kRight, 0},
+        {"sprite that does not follow", true, 200, 68, kRight, 8},
+    };
+    for (const Case& c : cases) {
+        MapNavigator nav(&probe_);
+        nav.table.contexts = nav_.table.contexts;
+        nav.table.cursor = nav_.table.cursor;
+        navtest::blank_oam(probe_);
+        if (c.sprite) {
+            nav.table.contexts[0].indicator_tile = 4;
+            nav.table.contexts[0].indicator_palette = 1;
+            navtest::put_sprite(probe_, 0, 100, 60, 4, 1);
+        }
+        int presses = 0;
+        nav.update(pointer_at(c.x, c.y, true));
+        for (int i = 0; i < 600; ++i)
+            if (nav.update(pointer_at(c.x, c.y, false)) & c.key) ++presses;
+        EXPECT_LE(presses, c.max_presses) << c.what;
+        EXPECT_EQ(nav.pointer_armed, !c.sprite) << c.what << ": a sprite found later may still walk";
+        // Moving again starts over.
+        GbaKeys again = nav.update(pointer_at(c.x + 1, c.y, true));
+        for (int i = 0; i < 10; ++i) again |= nav.update(pointer_at(c.x + 1, c.y, false));
+        EXPECT_EQ((again & c.key) != 0, c.max_presses > 0) << c.what;
+    }
+}
+
+// A click acts on the tile under the pointer: made while the cursor walks, it waits for it.
+TEST_F(PointerIntent, ClickWaitsForTheCursorToReachTheClickedTile) {
+    struct Case {
+        const char* what;
+        bool right;
+        bool steerable;
+        int arrive_after;  // passes until the cursor stands on the tile; -1 never
+        int pressed_at;    // pass that gives the click's key; -1 none
+    };
+    const std::vector<Case> cases = {
+        {"on the cursor's tile: at once", false, true, 0, 0},
+        {"left click while walking", false, true, 10, 10},
+        {"right click while walking", true, true, 5, 5},
+        {"arrives within the second", false, true, 59, 59},
+        {"never arrives: given up", false, true, -1, -1},
+        {"too late: given up", false, true, 61, -1},
+        {"not steerable: at once", false, false, 10, 0},
+    };
+    for (const Case& c : cases) {
+        MapNavigator nav(&probe_);
+        nav.table.contexts = nav_.table.contexts;
+        nav.table.cursor = nav_.table.cursor;
+        nav.table.contexts[0].steerable = c.steerable;
+        cursor(c.arrive_after == 0 ? 8 : 3, 6);
+        const GbaKeys key = c.right ? kB : kA;
+        int pressed_at = -1;
+        for (int p = 0; p < 90; ++p) {
+            if (p == c.arrive_after) cursor(8, 6);
+            InputFrame in = on_tile(8, 6, p == 0);
+            if (p == 0) (c.right ? in.samples[0].click_right : in.samples[0].click_left) = 1;
+            const GbaKeys keys = nav.update(in);
+            if (keys & key) {
+                EXPECT_EQ(pressed_at, -1) << c.what << ": pressed twice";
+                pressed_at = p;
+            }
+        }
+        EXPECT_EQ(pressed_at, c.pressed_at) << c.what;
+    }
+}
+
+// A middle drag pans: no steering toward the moving pointer, and none after it is let go.
+TEST_F(PointerIntent, MiddleDragPausesSteering) {
+    cursor(8, 5);
+    GbaKeys during = 0;
+    for (int x = 140; x > 100; x -= 2) {
+        InputFrame in = pointer_at(x, 88, true);
+        in.samples[0].held_middle = 1;
+        in.samples[0].dx = -2;
+        during |= nav_.update(in);
+    }
+    EXPECT_EQ(during, kRight) << "only the pan";
+    EXPECT_FALSE(nav_.pointer_armed);
+    GbaKeys after = 0;
+    for (int i = 0; i < 60; ++i) after |= nav_.update(pointer_at(100, 88, false));
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(nav_.update(pointer_at(101, 88, true)), kLeft) << "a move steers again";
+
+    // Resting at the edge scrolls without steering back toward the tile under the pointer.
+    cursor(20, 5);
+    GbaKeys edge = 0;
+    for (int i = 0; i < 60; ++i) edge |= nav_.update(pointer_at(239, 88, i == 0));
+    EXPECT_EQ(edge, kRight);
 }
 
 }  // namespace
