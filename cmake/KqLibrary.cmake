@@ -1,13 +1,18 @@
-# kq_add_library(<name> <folder> [deps...] [EXCLUDE files...])
-# Builds every .cpp/.c/.S of the folder (recursively) into one static library. A folder
-# that holds no sources yet gives an interface library, so later work only adds files.
+# kq_add_library(<name> <folder> [deps...] [EXCLUDE files...] [ONLY files...])
+# Builds every .cpp/.c/.S of the folder (recursively) into one static library, less the
+# EXCLUDE files, or only the ONLY files. A folder that holds no sources yet gives an
+# interface library, so later work only adds files.
 function(kq_add_library name folder)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;ONLY" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_SOURCE_DIR}/${folder}/*.cpp" "${CMAKE_SOURCE_DIR}/${folder}/*.c")
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "/${ex}$")
   endforeach()
+  if(ARG_ONLY)
+    list(JOIN ARG_ONLY "|" only)
+    list(FILTER sources INCLUDE REGEX "/(${only})$")
+  endif()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")

@@ -7,7 +7,7 @@
 #include "core/frame_image.h"
 #include "core/gba_memory.h"
 #include "core/hud_probe.h"
-#include "shell/input_frame.h"
+#include "core/input_frame.h"
 #include "shell/overlays.h"
 
 void draw_pointer_overlays(FrameImage& frame, const InputFrame& input, kq::ProbeBackend& probe) {

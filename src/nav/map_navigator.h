@@ -3,11 +3,11 @@
 #include <string>
 
 #include "core/gba_keys.h"
+#include "core/input_frame.h"
 #include "nav/cursor_tile.h"
 #include "nav/oam_tracker.h"
 #include "nav/steering.h"
 #include "nav/symbol_table.h"
-#include "shell/input_frame.h"
 
 namespace kq { class ProbeBackend; }
 

@@ -35,8 +35,9 @@ void split_menu_text(const std::string& text, std::string& label, std::string& h
                 ++i;
             } else if (i + 1 < body.size() && body[i + 1] != ' ') {
                 label += '_';
+            } else {
+                label += '&';  // before a blank or at the end it marks nothing: plain text
             }
-            // An "&" before a blank or at the end marks nothing and is not shown.
         } else if (c == '_') {
             label += "__";
         } else {

@@ -10,8 +10,8 @@ class Surface;
 struct Rect;
 
 // One entry of a menu bar. Texts use the Windows menu syntax: "&" marks the mnemonic letter
-// ("&&" is a plain ampersand) and a tab separates the text from a shortcut hint, which is
-// only shown; no shortcut is installed.
+// ("&&", or an "&" before a blank or at the end, is a plain ampersand) and a tab separates
+// the text from a shortcut hint, which is only shown; no shortcut is installed.
 struct MenuItem {
     enum class Kind { Command, Check, Separator, Popup };
     Kind kind = Kind::Command;

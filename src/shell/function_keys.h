@@ -1,23 +1,28 @@
 #pragma once
+#include <utility>
+#include <vector>
 
+struct WindowAction;
 namespace kq { class InputDevices; }
 
-// The window's function keys, read with edge detection in the order they are served: F5 quick
-// save, F9 quick load, F2 HUD, F4 side panel, F6 record, F7 stop playback, F8 input display.
+// The keys of the window's action table that are read here (the input source holds the
+// others), with edge detection: an action acts when its key goes down while exactly its
+// modifiers (Ctrl, Shift, Alt) are held, so a key held with another modifier never triggers
+// its plain action.
 class FunctionKeys {
 public:
-    enum Key { kQuickSave, kQuickLoad, kHud, kSidebar, kRecord, kStopPlayback, kInputDisplay, kCount };
-
-    struct Presses {
-        bool pressed[kCount] = {};
-        // The quick-save slot: 0 when '0' is down, else the first digit key down among '1' to
-        // '9', else 0. Read during the poll, so at the moment of the F5 or F9 press.
+    struct Press {
+        const WindowAction* action = nullptr;
+        // The state slot: the action's own, or for a key that takes the digit held at the
+        // press, 0 when '0' is down, else the first digit key down among '1' to '9', else 0.
         int slot = 0;
     };
 
-    // The keys that went down since the previous poll.
-    Presses poll(kq::InputDevices& devices);
+    FunctionKeys();
+
+    // The actions whose keys went down since the previous poll, in table order.
+    std::vector<Press> poll(kq::InputDevices& devices);
 
 private:
-    bool down_[kCount] = {};
+    std::vector<std::pair<int, bool>> down_;  // every key read here, held at the last poll
 };

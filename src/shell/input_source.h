@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/input_frame.h"
 #include "platform/gamepad.h"
 #include "shell/input_bindings.h"
-#include "shell/input_frame.h"
 #include "shell/view_layout.h"
 
 // True when client point (px, py) lies on the picture (rx, ry, rw, rh); then (x, y) is the

@@ -33,5 +33,6 @@ constexpr int kControlsInfo = 4001;
 constexpr int kAbout = 4002;
 }  // namespace menu_id
 
-// The menu bar: "&File", "&Display", "&Settings" and "&Help" with every item.
+// The menu bar: "&File", "&Display", "&Settings" and "&Help" with every item of the
+// window's action table, in its order.
 std::vector<kqp::MenuItem> build_main_menu();

@@ -7,6 +7,7 @@
 #include "core/ini_file.h"
 #include "shell/main_menu.h"
 #include "shell/platform_input_devices.h"
+#include "shell/window_actions.h"
 
 namespace {
 
@@ -54,17 +55,8 @@ void Win32Window::dispatch_event(const kqp::Event& event) {
 
 void Win32Window::refresh_menu_checks() {
     if (!window_handle_ || !window_handle_->has_menu()) return;
-    kqp::Window& w = *window_handle_;
-    for (int i = 0; i <= 5; ++i) w.set_checked(menu_id::kAspect0 + i, display_.aspect_mode == i);
-    for (int i = 0; i <= 3; ++i) w.set_checked(menu_id::kResolution0 + i, display_.internal_resolution == i);
-    for (int i = 0; i <= 2; ++i) w.set_checked(menu_id::kFilter0 + i, display_.video_filter == i);
-    w.set_checked(menu_id::kShowHud, display_.show_hud);
-    w.set_checked(menu_id::kShowSidebar, display_.sidebar);
-    w.set_checked(menu_id::kInputDisplay, display_.input_display);
-    w.set_checked(menu_id::kHdText, display_.hd_text);
-    w.set_checked(menu_id::kCheats, display_.cheats_enabled);
-    w.set_checked(menu_id::kRecordReplay, recording_indicator_);
-    w.set_checked(menu_id::kFastForward, fast_forward_latch);
+    for (const WindowAction& action : window_actions())
+        if (action.check) window_handle_->set_checked(action.id, action_checked(action));
 }
 
 void Win32Window::repaint() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/input_frame.h"
 #include "core/settings_store.h"
 #include "platform/events.h"
 #include "platform/window.h"
@@ -11,7 +12,6 @@
 #include "shell/function_keys.h"
 #include "shell/hd_text.h"
 #include "shell/input_bindings.h"
-#include "shell/input_frame.h"
 #include "shell/input_source.h"
 #include "shell/loop_requests.h"
 #include "shell/presenter.h"
@@ -21,6 +21,7 @@
 class IniFile;
 struct FrameImage;
 struct FrameStatus;
+struct WindowAction;
 
 // The main window: a front over its parts (menu bar, display settings, the loop's one-shot
 // requests, function keys and presenter). The public members are what the game loop reads.
@@ -110,6 +111,11 @@ private:
     void refresh_menu_checks();
     void repaint();
     void run_function_keys();
+    // Runs one action of the window's table: `slot` is the state slot of a save or load, and
+    // `from_key` tells its key from its menu item.
+    void run_action(const WindowAction& action, int slot, bool from_key);
+    // The check mark of the action's menu item.
+    bool action_checked(const WindowAction& action) const;
     void choose_rom_from_menu();
     void stage_ips_patch();
     void show_about_box();

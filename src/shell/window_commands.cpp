@@ -7,8 +7,8 @@
 #include "core/ini_file.h"
 #include "platform/gui.h"
 #include "shell/file_pickers.h"
-#include "shell/main_menu.h"
 #include "shell/remap_dialog.h"
+#include "shell/window_actions.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -16,8 +16,6 @@
 #include <vector>
 
 namespace {
-
-const char* state_word(bool on) { return on ? "ENABLED" : "DISABLED"; }
 
 // config.ini holds one value per line: a path with a line break would add keys of its own.
 bool storable_in_config(const std::string& path) {
@@ -52,84 +50,67 @@ constexpr const char* kAboutText =
 }  // namespace
 
 void Win32Window::on_command(int id) {
-    using namespace menu_id;
-    if (id >= kSaveSlot1 && id < kSaveSlot1 + 5) {
-        set_pending_save(slot_path(id - kSaveSlot1 + 1));
-        return;
-    }
-    if (id >= kLoadSlot1 && id < kLoadSlot1 + 5) {
-        set_pending_load(slot_path(id - kLoadSlot1 + 1));
-        return;
-    }
-    if (id >= kAspect0 && id < kAspect0 + 6) {
-        set_aspect_mode(id - kAspect0);
-        save_settings_to_config();
-        return;
-    }
-    if (id >= kResolution0 && id < kResolution0 + 4) {
-        set_internal_resolution(id - kResolution0);
-        save_settings_to_config();
-        return;
-    }
-    if (id >= kFilter0 && id < kFilter0 + 3) {
-        set_video_filter(id - kFilter0);
-        save_settings_to_config();
-        return;
-    }
-    switch (id) {
-        case kOpenRom:
-        case kSelectRomPath: choose_rom_from_menu(); break;
-        case kQuickSave: set_pending_save(slot_path(0)); break;
-        case kQuickLoad: set_pending_load(slot_path(0)); break;
-        case kSaveStateAs: {
+    if (const WindowAction* action = find_action(id)) run_action(*action, action->value, false);
+}
+
+void Win32Window::run_action(const WindowAction& action, int slot, bool from_key) {
+    std::string said;  // what the action's console line ends with
+    switch (action.act) {
+        case Act::open_rom: choose_rom_from_menu(); break;
+        case Act::save_state: set_pending_save(said = slot_path(slot)); break;
+        case Act::load_state: set_pending_load(said = slot_path(slot)); break;
+        case Act::save_state_as: {
             const std::string path = pick_state_save_file(window_handle_.get());
             if (!path.empty()) set_pending_save(path);
             break;
         }
-        case kLoadStateFrom: {
+        case Act::load_state_from: {
             const std::string path = pick_state_load_file(window_handle_.get());
             if (!path.empty()) set_pending_load(path);
             break;
         }
-        case kUndo: requests_.request_undo(); break;
-        case kRewind: requests_.request_rewind(); break;
-        case kFastForward: toggle_fast_forward(); break;
-        case kRecordReplay: requests_.request_record_toggle(); break;
-        case kPlayReplay: {
+        case Act::play_replay: {
             const std::string path = pick_replay_file(window_handle_.get());
             if (!path.empty()) set_pending_replay(path);
             break;
         }
-        case kApplyIps: stage_ips_patch(); break;
-        case kExit: kqp::post_quit(); break;
-        case kConfigureControls:
-        case kControlsInfo: open_remap_dialog(); break;
-        case kShowHud:
-            set_show_hud(!display_.show_hud);
-            save_settings_to_config();
-            break;
-        case kShowSidebar:
-            set_sidebar(!display_.sidebar);
-            save_settings_to_config();
-            kq::out_line(std::string("Tactical Sidebar: ") + state_word(display_.sidebar));
-            break;
-        case kInputDisplay:
-            set_input_display(!display_.input_display);
-            save_settings_to_config();
-            kq::out_line(std::string("Input Display: ") + state_word(display_.input_display));
-            break;
-        case kHdText:
-            set_hd_text(!display_.hd_text);
-            save_settings_to_config();
-            kq::out_line(std::string("HD Text Replacement: ") + state_word(display_.hd_text));
-            break;
-        case kCheats:
-            set_cheats_enabled(!display_.cheats_enabled);
-            save_settings_to_config();
-            kq::out_line(std::string("Cheats: ") + state_word(display_.cheats_enabled));
-            break;
-        case kAbout: show_about_box(); break;
-        default: break;
+        case Act::undo: requests_.request_undo(); break;
+        case Act::rewind: requests_.request_rewind(); break;
+        case Act::record: requests_.request_record_toggle(); break;
+        case Act::stop_playback: requests_.request_stop_playback(); break;
+        case Act::fast_forward: toggle_fast_forward(); break;
+        case Act::apply_ips: stage_ips_patch(); break;
+        case Act::exit: kqp::post_quit(); break;
+        case Act::aspect: set_aspect_mode(action.value); break;
+        case Act::resolution: set_internal_resolution(action.value); break;
+        case Act::filter: set_video_filter(action.value); break;
+        case Act::hud: set_show_hud(!display_.show_hud); break;
+        case Act::sidebar: set_sidebar(!display_.sidebar); break;
+        case Act::input_display: set_input_display(!display_.input_display); break;
+        case Act::hd_text: set_hd_text(!display_.hd_text); break;
+        case Act::cheats: set_cheats_enabled(!display_.cheats_enabled); break;
+        case Act::controls: open_remap_dialog(); break;
+        case Act::about: show_about_box(); break;
+    }
+    if (action.saves) save_settings_to_config();
+    if (action.line == nullptr || (action.quiet_in_menu && !from_key)) return;
+    if (action.check) said = action_checked(action) ? "ENABLED" : "DISABLED";
+    kq::out_line(action.line + said);
+}
+
+bool Win32Window::action_checked(const WindowAction& action) const {
+    switch (action.act) {
+        case Act::aspect: return display_.aspect_mode == action.value;
+        case Act::resolution: return display_.internal_resolution == action.value;
+        case Act::filter: return display_.video_filter == action.value;
+        case Act::hud: return display_.show_hud;
+        case Act::sidebar: return display_.sidebar;
+        case Act::input_display: return display_.input_display;
+        case Act::hd_text: return display_.hd_text;
+        case Act::cheats: return display_.cheats_enabled;
+        case Act::record: return recording_indicator_;
+        case Act::fast_forward: return fast_forward_latch;
+        default: return false;
     }
 }
 

@@ -9,8 +9,8 @@
 #include "core/frame_image.h"
 #include "core/gba_memory.h"
 #include "core/hud_probe.h"
+#include "core/input_frame.h"
 #include "fake_probe.h"
-#include "shell/input_frame.h"
 #include "shell/overlays.h"
 
 namespace {

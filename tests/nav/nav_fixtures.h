@@ -2,8 +2,8 @@
 // Small builders shared by the navigation tests: GBA keys, OAM sprites, pointer samples.
 #include <string>
 
+#include "core/input_frame.h"
 #include "fake_probe.h"
-#include "shell/input_frame.h"
 
 namespace navtest {
 

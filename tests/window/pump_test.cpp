@@ -6,13 +6,15 @@
 #include "platform/key_state.h"
 #include "shell/main_menu.h"
 #include "shell/platform_input_devices.h"
+#include "shell/window_actions.h"
 
+#include <sstream>
 #include <string>
 
 namespace {
 
 constexpr int kF2 = 113, kF4 = 115, kF5 = 116, kF6 = 117, kF7 = 118, kF8 = 119, kF9 = 120;
-constexpr int kCtrl = 17, kBack = 8, kTab = 9;
+constexpr int kShift = 16, kCtrl = 17, kAlt = 18, kBack = 8, kTab = 9;
 
 class PumpTest : public kqwin::PumpedWindowTest {
 protected:
@@ -172,6 +174,130 @@ TEST_F(PumpTest, SettingsKeysToggleSaveAndReport) {
             EXPECT_EQ(w->display().*c.flag, now) << c.vk;
         }
     }
+}
+
+TEST_F(PumpTest, SlotChordsSaveAndLoadTheirSlotsAsTheMenuItemsDo) {
+    for (int slot = 1; slot <= 5; ++slot) {
+        for (const bool load : {false, true}) {
+            const DisplaySettings before = w->display();
+            const std::string path = "state_" + std::to_string(slot) + ".ss";
+            pump();
+            // No line of its own, as the menu item: the loop's line follows.
+            EXPECT_EQ(pump_output({load ? kShift : kCtrl, kF2 - 2 + slot}), "") << path;
+            EXPECT_EQ(w->take_pending_save(), load ? "" : path);
+            EXPECT_EQ(w->take_pending_load(), load ? path : "");
+            EXPECT_EQ(w->display().show_hud, before.show_hud) << path;
+            EXPECT_EQ(w->display().sidebar, before.sidebar) << path;
+            EXPECT_EQ(w->display().input_display, before.input_display) << path;
+            EXPECT_FALSE(w->take_record_toggle_request()) << path;
+            EXPECT_FALSE(w->take_stop_playback_request()) << path;
+        }
+    }
+    // Alt or two modifiers with a function key: nothing at all.
+    pump();
+    EXPECT_EQ(pump_output({kAlt, kF5}), "");
+    pump();
+    EXPECT_EQ(pump_output({kCtrl, kShift, kF2}), "");
+    EXPECT_EQ(w->requests().save() + w->requests().load(), "");
+    EXPECT_FALSE(std::filesystem::exists(config_path()));  // no setting was toggled and saved
+}
+
+// Keys of a menu hint such as "Ctrl+F2" or "Backspace".
+std::set<int> keys_of_hint(const std::string& hint) {
+    std::set<int> keys;
+    std::stringstream parts(hint);
+    std::string part;
+    while (std::getline(parts, part, '+')) {
+        if (part == "Ctrl") keys.insert(kCtrl);
+        else if (part == "Shift") keys.insert(kShift);
+        else if (part == "Alt") keys.insert(kAlt);
+        else if (part == "Backspace") keys.insert(kBack);
+        else if (part == "Tab") keys.insert(kTab);
+        else if (part.size() > 1 && part[0] == 'F') keys.insert(kF2 - 2 + std::stoi(part.substr(1)));
+        else if (part.size() == 1) keys.insert(part[0]);
+        else ADD_FAILURE() << "unknown key in hint " << hint;
+    }
+    return keys;
+}
+
+// What a command leaves for the loop and the display, as one line.
+std::string state_of(Win32Window& w) {
+    const LoopRequests& r = w.requests();
+    const DisplaySettings& d = w.display();
+    std::ostringstream s;
+    s << "rom=" << r.rom() << " save=" << r.save() << " load=" << r.load() << " replay=" << r.replay()
+      << " undo=" << r.undo() << " record=" << r.record_toggle() << " stop=" << r.stop_playback()
+      << " rewind=" << r.rewind() << " hud=" << d.show_hud << " sidebar=" << d.sidebar
+      << " input=" << d.input_display << " hd=" << d.hd_text << " cheats=" << d.cheats_enabled
+      << " latch=" << w.fast_forward_latch << " running=" << w.running;
+    return s.str();
+}
+
+void take_all(Win32Window& w) {
+    w.take_pending_rom();
+    w.take_pending_save();
+    w.take_pending_load();
+    w.take_pending_replay();
+    w.take_undo_request();
+    w.take_record_toggle_request();
+    w.take_stop_playback_request();
+    w.take_rewind_request();
+}
+
+// Cancels every dialog that opens, noting its title.
+struct DialogCanceller {
+    std::string titles;
+    guint timer = g_timeout_add(20, tick, this);
+    ~DialogCanceller() { g_source_remove(timer); }
+    static gboolean tick(gpointer data) {
+        GList* tops = gtk_window_list_toplevels();
+        for (GList* i = tops; i != nullptr; i = i->next) {
+            if (!GTK_IS_DIALOG(i->data) || !gtk_widget_get_visible(GTK_WIDGET(i->data))) continue;
+            static_cast<DialogCanceller*>(data)->titles += gtk_window_get_title(GTK_WINDOW(i->data)) + std::string(";");
+            gtk_dialog_response(GTK_DIALOG(i->data), GTK_RESPONSE_CANCEL);
+        }
+        g_list_free(tops);
+        return G_SOURCE_CONTINUE;
+    }
+};
+
+// A walk over the menu as the player sees it: every shortcut hint, pressed, does what its item
+// does (a held key is held for the loop instead).
+TEST_F(PumpTest, EveryMenuHintIsAKeyThatDoesWhatItsItemDoes) {
+    Win32Window menu_window(960, 640, "Tarnvale (Native Recomp)", store());
+    ASSERT_TRUE(menu_window.running);
+    DialogCanceller dialogs;
+    int hinted = 0;
+    std::vector<kqp::MenuItem> pending = build_main_menu();
+    while (!pending.empty()) {
+        const kqp::MenuItem item = pending.back();
+        pending.pop_back();
+        pending.insert(pending.end(), item.items.begin(), item.items.end());
+        const size_t tab = item.text.find('\t');
+        if (item.id == 0 || tab == std::string::npos) continue;
+        ++hinted;
+        const std::string hint = item.text.substr(tab + 1);
+        const WindowAction* action = find_action(item.id);
+        ASSERT_NE(action, nullptr) << item.text;
+        take_all(*w);
+        take_all(menu_window);
+        pump();
+        if (action->hotkey != 0) {
+            pump(keys_of_hint(hint));
+            EXPECT_NE(w->input.hotkeys & action->hotkey, 0) << hint;
+            continue;
+        }
+        const std::string before = state_of(*w);
+        dialogs.titles.clear();
+        menu_window.on_command(item.id);
+        const std::string by_menu = state_of(menu_window) + " " + dialogs.titles;
+        dialogs.titles.clear();
+        pump(keys_of_hint(hint));
+        const std::string by_key = state_of(*w) + " " + dialogs.titles;
+        EXPECT_EQ(by_key, by_menu) << hint;
+        EXPECT_NE(by_key, before + " ") << hint << " did nothing";
+    }
+    EXPECT_GE(hinted, 20);
 }
 
 TEST_F(PumpTest, MenuCommandRunsInsideThePumpBeforeThePoll) {

@@ -74,7 +74,7 @@ TEST_F(WindowTest, MenuTextsKeepMnemonicsAndShowHintsWithoutShortcuts) {
         {1002, "E_xit", ""},
         {2005, "21:10 Window Mode (1134x540)", ""},
         {2103, "1_080p (1920x1080)", ""},
-        {3002, "_Configure Controls  Gamepad...", ""},
+        {3002, "_Configure Controls & Gamepad...", ""},
         {3003, "Show _Tactical Intel HUD Overlay", "F2"},
         {3007, "Enable _Cheats ([Cheats] in config.ini)", ""},
         {4002, "_About Kestrune...", ""},
