@@ -1,5 +1,6 @@
 #include "app/rom_path.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -75,21 +76,41 @@ TEST(RomPath, ConfiguredExistingPathIsUsedWithoutSaving) {
     EXPECT_EQ(kqtest::read_file(dir.file("config.ini")), text);  // nothing written
 }
 
-TEST(RomPath, MissingConfiguredPathAsksAndStoresTheChoice) {
-    TempDir dir;
-    kqtest::write_file(dir.file("chosen.gba"), "x");
-    kqtest::write_file(dir.file("config.ini"), "[Paths]\nrom_path = " + dir.file("gone.gba") + "\n");
-    LaunchOptions o;
-    FakePrompts fake;
-    fake.choice = dir.file("chosen.gba");
-    EXPECT_TRUE(settle_rom_path(o, SettingsStore(dir.file("config.ini")), fake.prompts()));
-    ASSERT_EQ(fake.shown.size(), 1u);
-    EXPECT_EQ(fake.shown[0],
-              "Kestrune Startup|No Tarnvale ROM file path configured.\n\nPlease select your Tarnvale (USA) GBA ROM "
-              "file to continue.");
-    EXPECT_EQ(o.rom_path, dir.file("chosen.gba"));
-    EXPECT_TRUE(o.pause_at_exit);
-    EXPECT_EQ(stored_rom_path(dir.file("config.ini")), dir.file("gone.gba"));  // the caller stores it once loaded
+// Without a usable configured path the prompt asks for the ROM and says why; the choice is
+// stored by the caller once it loaded. A config.ini that cannot be read is not taken for one
+// without a ROM path.
+TEST(RomPath, WithoutAUsableConfiguredPathThePromptSaysWhyAndAsks) {
+    const std::string ask = "\n\nPlease select your Tarnvale (USA) GBA ROM file to continue.";
+    struct Case {
+        const char* name;
+        std::function<void(const TempDir&)> make_config;
+        std::string prompt;
+    };
+    const Case cases[] = {
+        {"path gone",
+         [](const TempDir& dir) {
+             kqtest::write_file(dir.file("config.ini"), "[Paths]\nrom_path = " + dir.file("gone.gba") + "\n");
+         },
+         "Kestrune Startup|No Tarnvale ROM file path configured." + ask},
+        {"config a folder", [](const TempDir& dir) { ASSERT_EQ(::mkdir(dir.file("config.ini").c_str(), 0700), 0); },
+         "Kestrune Startup|config.ini cannot be read (is a folder, not a file)." + ask},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        kqtest::write_file(dir.file("chosen.gba"), "x");
+        c.make_config(dir);
+        const std::string config_before = stored_rom_path(dir.file("config.ini"));
+        LaunchOptions o;
+        FakePrompts fake;
+        fake.choice = dir.file("chosen.gba");
+        EXPECT_TRUE(settle_rom_path(o, SettingsStore(dir.file("config.ini")), fake.prompts()));
+        ASSERT_EQ(fake.shown.size(), 1u);
+        EXPECT_EQ(fake.shown[0], c.prompt);
+        EXPECT_EQ(o.rom_path, dir.file("chosen.gba"));
+        EXPECT_TRUE(o.pause_at_exit);
+        EXPECT_EQ(stored_rom_path(dir.file("config.ini")), config_before);  // the caller stores it once loaded
+    }
 }
 
 TEST(RomPath, NoValidChoiceIsFatal) {
@@ -138,22 +159,6 @@ TEST(RomPath, ExistenceQuery) {
         }
         ::chmod(dir.file("locked").c_str(), 0755);
     }
-}
-
-// A config.ini that cannot be read is not taken for one without a ROM path: the prompt says why.
-TEST(RomPath, UnreadableConfigIsNamedInThePrompt) {
-    TempDir dir;
-    kqtest::write_file(dir.file("chosen.gba"), "x");
-    ASSERT_EQ(::mkdir(dir.file("config.ini").c_str(), 0700), 0);
-    LaunchOptions o;
-    FakePrompts fake;
-    fake.choice = dir.file("chosen.gba");
-    EXPECT_TRUE(settle_rom_path(o, SettingsStore(dir.file("config.ini")), fake.prompts()));
-    ASSERT_EQ(fake.shown.size(), 1u);
-    EXPECT_EQ(fake.shown[0],
-              "Kestrune Startup|config.ini cannot be read (is a folder, not a file).\n\nPlease select your Tarnvale "
-              "(USA) GBA ROM file to continue.");
-    EXPECT_EQ(o.rom_path, dir.file("chosen.gba"));
 }
 
 }  // namespace
