@@ -104,10 +104,12 @@ int main(int argc, char** argv) {
                 restore_ns / 1000, restore_ns / frame_ns, free_ns / 1000);
 
     // A capture into a full ring (interval 1), which frees its oldest after each capture, with the
-    // spares kept and with none, in alternating blocks.
+    // spares kept and with none: frames alone and frames each followed by a capture, in
+    // alternating blocks, so the capture's cost is their difference.
     const size_t kept = snapshot_spares().limit();
-    double capture_ns[2] = {0, 0};  // [0] fresh files, [1] kept buffers
-    for (int block = 0; block < 6; ++block) {
+    double plain_ns[2] = {0, 0}, with_capture_ns[2] = {0, 0};  // [0] fresh files, [1] kept buffers
+    const int blocks = 10;
+    for (int block = 0; block < blocks; ++block) {
         for (int reuse = 0; reuse < 2; ++reuse) {
             snapshot_spares().set_limit(reuse ? kept : 0);
             RewindHistory ring(20, 1, 1000000);
@@ -116,20 +118,23 @@ int main(int argc, char** argv) {
                 kq_mgba_run_frame(c.core, c.keys_at(i));
                 ring.capture();
             }
-            capture_ns[reuse] += ns_per(100, [&](int i) {
+            plain_ns[reuse] += ns_per(100, [&](int i) { kq_mgba_run_frame(c.core, c.keys_at(i)); });
+            with_capture_ns[reuse] += ns_per(100, [&](int i) {
                 kq_mgba_run_frame(c.core, c.keys_at(i));
                 ring.capture();
-            }) - frame_ns;
+            });
             ring.clear();
         }
     }
     snapshot_spares().set_limit(kept);
-    capture_ns[0] /= 6;
-    capture_ns[1] /= 6;
+    double capture_ns[2], ratio[2];
+    for (int reuse = 0; reuse < 2; ++reuse) {
+        capture_ns[reuse] = (with_capture_ns[reuse] - plain_ns[reuse]) / blocks;
+        ratio[reuse] = (with_capture_ns[reuse] - plain_ns[reuse]) / plain_ns[reuse];
+    }
     std::printf("(a) capture into a fresh file %.1f us (ratio to a frame %.3f); into a kept buffer %.1f us "
                 "(ratio %.3f); kept/fresh %.3f\n",
-                capture_ns[0] / 1000, capture_ns[0] / frame_ns, capture_ns[1] / 1000, capture_ns[1] / frame_ns,
-                capture_ns[1] / capture_ns[0]);
+                capture_ns[0] / 1000, ratio[0], capture_ns[1] / 1000, ratio[1], capture_ns[1] / capture_ns[0]);
 
     // The frame loop with and without the history, in alternating blocks so drift hits both.
     RewindHistory history(240, 20, 298);
@@ -137,6 +142,11 @@ int main(int argc, char** argv) {
     for (int reuse = 1; reuse >= 0; --reuse) {
         snapshot_spares().set_limit(reuse ? kept : 0);
         history.clear();
+        // The ring first reaches its steady depth (the window's 298 frames).
+        for (int i = 0; i < 320; ++i) {
+            c.frame(i);
+            history.tick();
+        }
         double with_ns = 0, without_ns = 0;
         for (int block = 0; block < 10; ++block) {
             without_ns += ns_per(600, [&](int i) { c.frame(i); });
