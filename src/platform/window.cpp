@@ -456,6 +456,7 @@ uint32_t* Window::picture_image(int sw, int sh) {
     if (sw <= 0 || sh <= 0) return nullptr;
     Impl& p = *impl_;
     cairo_surface_t*& image = p.next_source;
+    p.next_source_written = false;
     if (!Impl::has_size(image, sw, sh)) {
         if (image != nullptr) cairo_surface_destroy(image);
         image = p.make_image(sw, sh);
