@@ -104,6 +104,28 @@ PassWork pass_work(const char* rom, const std::string& config_path, int reports)
     return result;
 }
 
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Emulated frames per second with fast-forward latched, over 2 s of passes; -1 without a window.
+double fast_forward_fps(const char* rom, SettingsStore settings, int client_w, int client_h) {
+    GameLoop loop(loop_options(rom), std::move(settings));
+    loop.set_up();
+    if (!loop.window().running) return -1;
+    settle_client(loop, client_w, client_h);
+    loop.window().fast_forward_latch = true;
+    for (int i = 0; i < 10 && !loop.stopped(); ++i) loop.pass();  // the ring fills its first slots
+    const uint64_t t0 = kqp::monotonic_ns();
+    const uint64_t f0 = loop.frame_counter();
+    while (seconds_since(t0) < 2.0 && !loop.stopped()) loop.pass();
+    const double fps = static_cast<double>(loop.frame_counter() - f0) / seconds_since(t0);
+    loop.tear_down();
+    return fps;
+}
+
 // The pass with the rewind history ticking at the default interval against the pass without it.
 void rewind_share(const char* rom) {
     namespace fs = std::filesystem;
@@ -152,25 +174,35 @@ int main(int argc, char** argv) {
     std::printf("(a) raw emulation: %.0f frames/s (%.1fx the console)\n", raw, raw / 59.7275);
 
     {
-        GameLoop loop(loop_options(rom), bench_settings());
-        loop.set_up();
-        if (!loop.window().running) {
-            std::printf("no window: run under a display (xvfb-run -a)\n");
-            return 1;
+        // Fast-forward with the rewind history on (the default) and off, in alternating runs so
+        // drifts of the machine hit both; medians of the runs.
+        namespace fs = std::filesystem;
+        const fs::path dir = fs::temp_directory_path() / ("kestrune-bench-ff-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        const std::string off = (dir / "off.ini").string();
+        std::ofstream(off) << "[Rewind]\nenabled = 0\n";
+        std::vector<double> on_rates, off_rates;
+        for (int round = 0; round < 5; ++round) {
+            for (bool rewind : {true, false}) {
+                const double rate = fast_forward_fps(rom, rewind ? bench_settings() : SettingsStore(off), client_w,
+                                                     client_h);
+                if (rate < 0) {
+                    std::printf("no window: run under a display (xvfb-run -a)\n");
+                    fs::remove_all(dir);
+                    return 1;
+                }
+                (rewind ? on_rates : off_rates).push_back(rate);
+            }
         }
-        settle_client(loop, client_w, client_h);
-        loop.window().fast_forward_latch = true;
-        const uint64_t t0 = kqp::monotonic_ns();
-        const uint64_t f0 = loop.frame_counter();
-        int passes = 0;
-        while (seconds_since(t0) < 3.0 && !loop.stopped()) {
-            loop.pass();
-            ++passes;
-        }
-        const double ff = static_cast<double>(loop.frame_counter() - f0) / seconds_since(t0);
-        std::printf("(b) loop with fast-forward latched: %.0f emulated frames/s over %d passes\n", ff, passes);
-        std::printf("    b/a = %.3f (share of raw speed kept by the whole pass)\n", ff / raw);
-        loop.tear_down();
+        fs::remove_all(dir);
+        const double on = median(on_rates), ff_off = median(off_rates);
+        std::printf("(b) loop with fast-forward latched, rewind on: %.0f emulated frames/s; rewind off: %.0f "
+                    "(medians of 5 runs of 2 s)\n",
+                    on, ff_off);
+        std::printf("    rewind on / rewind off = %.3f\n", ff_off > 0 ? on / ff_off : 0.0);
+        std::printf("    fast-forward / raw core: %.3f with rewind on, %.3f with it off (share of raw speed kept "
+                    "by the whole pass)\n",
+                    on / raw, ff_off / raw);
     }
     for (bool vsync : {true, false}) {
         GameLoop loop(loop_options(rom), bench_settings());
@@ -210,18 +242,22 @@ int main(int argc, char** argv) {
         w.set_vsync(true);
         settle_client(loop, client_w, client_h);
         const kqp::Size client = w.handle()->client_size();
-        const int passes = 600;
-        const uint64_t t0 = kqp::monotonic_ns();
-        const double c0 = process_cpu_seconds();
-        int done = 0;
-        for (; done < passes && !loop.stopped(); ++done) loop.pass();
-        if (done == 0) continue;
-        const double wall = seconds_since(t0), cpu = process_cpu_seconds() - c0;
-        const double cpu_ms = 1000.0 * cpu / done, emu_ms = raw > 0 ? 1000.0 / raw : 0;
-        std::printf("(e) 1x, %s, %dx%d client, %d passes: pass %.3f ms, process CPU %.3f ms per pass = %.2f %% of one "
-                    "core, %.1fx the emulation's %.3f ms\n",
-                    filter == 0 ? "nearest " : "bilinear", client.w, client.h, done, 1000.0 * wall / done, cpu_ms,
-                    100.0 * cpu / wall, emu_ms > 0 ? cpu_ms / emu_ms : 0, emu_ms);
+        // The first passes fill the rewind ring up to its window; the later ones run at its
+        // steady depth, where each capture replaces the snapshot that ages out.
+        for (const char* phase : {"from set-up      ", "at steady rewind"}) {
+            const int passes = 600;
+            const uint64_t t0 = kqp::monotonic_ns();
+            const double c0 = process_cpu_seconds();
+            int done = 0;
+            for (; done < passes && !loop.stopped(); ++done) loop.pass();
+            if (done == 0) continue;
+            const double wall = seconds_since(t0), cpu = process_cpu_seconds() - c0;
+            const double cpu_ms = 1000.0 * cpu / done, emu_ms = raw > 0 ? 1000.0 / raw : 0;
+            std::printf("(e) 1x, %s, %dx%d client, %d passes %s: pass %.3f ms, process CPU %.3f ms per pass = "
+                        "%.2f %% of one core, %.1fx the emulation's %.3f ms\n",
+                        filter == 0 ? "nearest " : "bilinear", client.w, client.h, done, phase, 1000.0 * wall / done,
+                        cpu_ms, 100.0 * cpu / wall, emu_ms > 0 ? cpu_ms / emu_ms : 0, emu_ms);
+        }
         loop.tear_down();
     }
     return 0;

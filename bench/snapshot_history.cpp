@@ -1,6 +1,8 @@
 // Cost of the snapshot histories on the demo cartridge: one capture and one restore against one
 // emulated frame, the frame loop with the rewind history ticking against the loop without it,
-// and the bytes the history reports against the growth of the resident set.
+// and the bytes the history reports against the growth of the resident set. Captures into kept
+// buffers (the adapters' spares) are measured side by side with captures into fresh files (no
+// spares kept, as before the spares existed).
 // Run: build/bench/bench_snapshot_history [demo.gba]
 #include <malloc.h>
 
@@ -56,6 +58,15 @@ void memory_figures(Core& c, int32_t capacity) {
         std::printf("(d) %4d snapshots: bytes_held %8.1f KB, resident growth %8.1f KB, growth/held %.3f\n", capacity,
                     static_cast<double>(history.bytes_held()) / 1024.0, static_cast<double>(grown) / 1024.0,
                     static_cast<double>(grown) / static_cast<double>(history.bytes_held()));
+        // The full ring overwriting its oldest for another round: nothing more may stay resident.
+        for (int i = 0; i < capacity; ++i) {
+            c.frame(i);
+            history.tick();
+        }
+        const uint64_t steady = resident_bytes() - before;
+        std::printf("    after %4d more: bytes_held %8.1f KB, resident growth %8.1f KB, growth/held %.3f\n", capacity,
+                    static_cast<double>(history.bytes_held()) / 1024.0, static_cast<double>(steady) / 1024.0,
+                    static_cast<double>(steady) / static_cast<double>(history.bytes_held()));
     }
 }
 
@@ -79,38 +90,82 @@ int main(int argc, char** argv) {
     const int frames = 3000;
     const double frame_ns = ns_per(frames, [&](int i) { kq_mgba_run_frame(c.core, c.keys_at(i)); });
     std::vector<void*> snaps(200);
-    const double capture_ns = ns_per(200, [&](int i) {
-        snaps[static_cast<size_t>(i)] = kq_mgba_capture_snapshot(c.core);
-        kq_mgba_run_frame(c.core, 0);
-    }) - frame_ns;
-    const double restore_ns = ns_per(200, [&](int i) {
-        kq_mgba_restore_snapshot(c.core, static_cast<VFile*>(snaps[static_cast<size_t>(i)]));
-    });
+    const double restore_ns = [&] {
+        for (size_t i = 0; i < snaps.size(); ++i) {
+            snaps[i] = kq_mgba_capture_snapshot(c.core);
+            kq_mgba_run_frame(c.core, 0);
+        }
+        return ns_per(200, [&](int i) {
+            kq_mgba_restore_snapshot(c.core, static_cast<VFile*>(snaps[static_cast<size_t>(i)]));
+        });
+    }();
     const double free_ns = ns_per(200, [&](int i) { kq_mgba_free_snapshot(static_cast<VFile*>(snaps[static_cast<size_t>(i)])); });
-    std::printf("(a) one frame %.1f us; capture %.1f us (ratio %.3f), restore %.1f us (ratio %.3f), free %.2f us\n",
-                frame_ns / 1000, capture_ns / 1000, capture_ns / frame_ns, restore_ns / 1000, restore_ns / frame_ns,
-                free_ns / 1000);
+    std::printf("(a) one frame %.1f us; restore %.1f us (ratio %.3f), free %.2f us\n", frame_ns / 1000,
+                restore_ns / 1000, restore_ns / frame_ns, free_ns / 1000);
+
+    // A capture into a full ring (interval 1), which frees its oldest after each capture, with the
+    // spares kept and with none: frames alone and frames each followed by a capture, in
+    // alternating blocks, so the capture's cost is their difference.
+    const size_t kept = snapshot_spares().limit();
+    double plain_ns[2] = {0, 0}, with_capture_ns[2] = {0, 0};  // [0] fresh files, [1] kept buffers
+    const int blocks = 10;
+    for (int block = 0; block < blocks; ++block) {
+        for (int reuse = 0; reuse < 2; ++reuse) {
+            snapshot_spares().set_limit(reuse ? kept : 0);
+            RewindHistory ring(20, 1, 1000000);
+            ring.callbacks = snapshot_callbacks_for(c.core);
+            for (int i = 0; i < 40; ++i) {
+                kq_mgba_run_frame(c.core, c.keys_at(i));
+                ring.capture();
+            }
+            plain_ns[reuse] += ns_per(100, [&](int i) { kq_mgba_run_frame(c.core, c.keys_at(i)); });
+            with_capture_ns[reuse] += ns_per(100, [&](int i) {
+                kq_mgba_run_frame(c.core, c.keys_at(i));
+                ring.capture();
+            });
+            ring.clear();
+        }
+    }
+    snapshot_spares().set_limit(kept);
+    double capture_ns[2], ratio[2];
+    for (int reuse = 0; reuse < 2; ++reuse) {
+        capture_ns[reuse] = (with_capture_ns[reuse] - plain_ns[reuse]) / blocks;
+        ratio[reuse] = (with_capture_ns[reuse] - plain_ns[reuse]) / plain_ns[reuse];
+    }
+    std::printf("(a) capture into a fresh file %.1f us (ratio to a frame %.3f); into a kept buffer %.1f us "
+                "(ratio %.3f); kept/fresh %.3f\n",
+                capture_ns[0] / 1000, ratio[0], capture_ns[1] / 1000, ratio[1], capture_ns[1] / capture_ns[0]);
 
     // The frame loop with and without the history, in alternating blocks so drift hits both.
     RewindHistory history(240, 20, 298);
     history.callbacks = snapshot_callbacks_for(c.core);
-    double with_ns = 0, without_ns = 0;
-    for (int block = 0; block < 10; ++block) {
-        without_ns += ns_per(600, [&](int i) { c.frame(i); });
-        with_ns += ns_per(600, [&](int i) {
+    for (int reuse = 1; reuse >= 0; --reuse) {
+        snapshot_spares().set_limit(reuse ? kept : 0);
+        history.clear();
+        // The ring first reaches its steady depth (the window's 298 frames).
+        for (int i = 0; i < 320; ++i) {
             c.frame(i);
             history.tick();
-        });
+        }
+        double with_ns = 0, without_ns = 0;
+        for (int block = 0; block < 10; ++block) {
+            without_ns += ns_per(600, [&](int i) { c.frame(i); });
+            with_ns += ns_per(600, [&](int i) {
+                c.frame(i);
+                history.tick();
+            });
+        }
+        std::printf("(b) %s: frame + audio read: %.1f us without history, %.1f us with it ticking every frame "
+                    "(interval 20); with/without %.4f (+%.2f %%)\n",
+                    reuse ? "kept buffers" : "fresh files ", without_ns / 10 / 1000, with_ns / 10 / 1000,
+                    with_ns / without_ns, (with_ns / without_ns - 1) * 100);
+        const double added_ns = (with_ns - without_ns) / 10;  // sums of 10 per-frame means
+        std::printf("    added per frame %.1f us = %.3f %% of a pass paced at 1x (16742.7 us)\n", added_ns / 1000,
+                    added_ns / 16742706.0 * 100);
+        std::printf("    ring: %d of %d snapshots, %.1f KB held\n", history.count(), history.capacity(),
+                    static_cast<double>(history.bytes_held()) / 1024.0);
     }
-    std::printf("(b) frame + audio read: %.1f us without history, %.1f us with it ticking every frame "
-                "(interval 20); with/without %.4f (+%.2f %%)\n",
-                without_ns / 10 / 1000, with_ns / 10 / 1000, with_ns / without_ns,
-                (with_ns / without_ns - 1) * 100);
-    const double added_ns = (with_ns - without_ns) / 10;  // sums of 10 per-frame means
-    std::printf("    added per frame %.1f us = %.3f %% of a pass paced at 1x (16742.7 us)\n", added_ns / 1000,
-                added_ns / 16742706.0 * 100);
-    std::printf("    ring: %d of %d snapshots, %.1f KB held\n", history.count(), history.capacity(),
-                static_cast<double>(history.bytes_held()) / 1024.0);
+    snapshot_spares().set_limit(kept);
     history.clear();
     kq_mgba_destroy(c.core);
     return 0;

@@ -277,12 +277,23 @@ VFile* kq_mgba_capture_snapshot(mCore* core) {
         kq::err_line("[mgba] kq_mgba_capture_snapshot: VFileMemChunk failed");
         return nullptr;
     }
-    if (!mCoreSaveStateNamed(core, file, kStateFlags)) {
-        kq::err_line("[mgba] kq_mgba_capture_snapshot: mCoreSaveStateNamed failed");
+    if (!kq_mgba_recapture_snapshot(core, file)) {
         file->close(file);
         return nullptr;
     }
     return file;
+}
+
+bool kq_mgba_recapture_snapshot(mCore* core, VFile* snapshot) {
+    if (!can_save_state(core) || snapshot == nullptr) return false;
+    // The save truncates the file to one state and writes from the start; a buffer that is large
+    // enough already is written in place.
+    snapshot->seek(snapshot, 0, SEEK_SET);
+    if (!mCoreSaveStateNamed(core, snapshot, kStateFlags)) {
+        kq::err_line("[mgba] kq_mgba_capture_snapshot: mCoreSaveStateNamed failed");
+        return false;
+    }
+    return true;
 }
 
 bool kq_mgba_restore_snapshot(mCore* core, VFile* snapshot) {

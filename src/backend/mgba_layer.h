@@ -49,6 +49,9 @@ bool kq_mgba_load_state(mCore* core, const char* path);
 
 // In-memory save states, restorable any number of times until freed.
 VFile* kq_mgba_capture_snapshot(mCore* core);
+// Captures the core's state into an existing snapshot, reusing its memory where it is large
+// enough. False (the snapshot's content then undefined, the handle still valid) on failure.
+bool kq_mgba_recapture_snapshot(mCore* core, VFile* snapshot);
 bool kq_mgba_restore_snapshot(mCore* core, VFile* snapshot);
 size_t kq_mgba_snapshot_size(VFile* snapshot);
 void kq_mgba_free_snapshot(VFile* snapshot);

@@ -2,13 +2,33 @@
 
 #include "backend/mgba_layer.h"
 
-void* snapshot_capture_cb(void* ctx) { return kq_mgba_capture_snapshot(static_cast<mCore*>(ctx)); }
+namespace {
+
+// Two cover a full ring and a full undo stack, each of which captures before it frees its oldest.
+constexpr size_t kKeptSnapshots = 2;
+
+}  // namespace
+
+SnapshotSpares& snapshot_spares() {
+    static SnapshotSpares spares(kKeptSnapshots);
+    return spares;
+}
+
+void* snapshot_capture_cb(void* ctx) {
+    auto* core = static_cast<mCore*>(ctx);
+    if (VFile* reused = snapshot_spares().take()) {
+        if (kq_mgba_recapture_snapshot(core, reused)) return reused;
+        snapshot_spares().keep(reused);
+        return nullptr;
+    }
+    return kq_mgba_capture_snapshot(core);
+}
 
 bool snapshot_restore_cb(void* ctx, void* handle) {
     return kq_mgba_restore_snapshot(static_cast<mCore*>(ctx), static_cast<VFile*>(handle));
 }
 
-void snapshot_free_cb(void*, void* handle) { kq_mgba_free_snapshot(static_cast<VFile*>(handle)); }
+void snapshot_free_cb(void*, void* handle) { snapshot_spares().keep(static_cast<VFile*>(handle)); }
 
 uint64_t snapshot_size_cb(void*, void* handle) { return kq_mgba_snapshot_size(static_cast<VFile*>(handle)); }
 

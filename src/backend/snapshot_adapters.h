@@ -1,15 +1,20 @@
 #pragma once
 #include <cstdint>
 
+#include "backend/snapshot_spares.h"
 #include "core/snapshot_history.h"
 
 struct mCore;
 
-// Snapshot callbacks over the layer's in-memory save states; the context is the core.
+// Snapshot callbacks over the layer's in-memory save states; the context is the core. A freed
+// snapshot goes to the process's spares, and a capture writes into a spare when there is one.
 void* snapshot_capture_cb(void* ctx);
 bool snapshot_restore_cb(void* ctx, void* handle);
 void snapshot_free_cb(void* ctx, void* handle);  // the context is not used
 uint64_t snapshot_size_cb(void* ctx, void* handle);
+
+// The spares of the adapters above, shared by every history of the process.
+SnapshotSpares& snapshot_spares();
 
 // The four adapters with `core` as their context.
 SnapshotCallbacks snapshot_callbacks_for(mCore* core);

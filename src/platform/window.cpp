@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <utility>
 
 namespace kqp {
 
@@ -89,9 +90,15 @@ struct Window::Impl {
     // The last presented image and where it goes. A picture that is a whole multiple of the
     // image is scaled by the drawing itself; any other size is scaled by whole pixels into
     // `scaled` (again at the first paint after a new image).
+    // Each image the display reads has a twin, and the two are written in turn: the one written
+    // next was handed to the display a picture earlier, so the display has long finished reading
+    // it and writing it waits for nothing. `next_source` is the one picture_image hands out.
     cairo_surface_t* source = nullptr;
+    cairo_surface_t* next_source = nullptr;
+    bool next_source_written = false;
     Rect picture;
     cairo_surface_t* scaled = nullptr;
+    cairo_surface_t* previous_scaled = nullptr;
     bool scaled_stale = false;
     // The side panel's own surface and its rectangle; null for none.
     cairo_surface_t* panel = nullptr;
@@ -108,8 +115,9 @@ struct Window::Impl {
         // Close an open menu while its window still exists.
         if (menubar != nullptr) gtk_menu_shell_deactivate(GTK_MENU_SHELL(menubar));
         if (toplevel != nullptr) gtk_widget_destroy(toplevel);
-        if (scaled != nullptr) cairo_surface_destroy(scaled);
-        if (source != nullptr) cairo_surface_destroy(source);
+        for (cairo_surface_t* image : {scaled, previous_scaled, source, next_source}) {
+            if (image != nullptr) cairo_surface_destroy(image);
+        }
         if (panel != nullptr) cairo_surface_destroy(panel);
     }
 
@@ -157,19 +165,27 @@ struct Window::Impl {
         return image;
     }
 
-    // Brings `scaled` to the picture's size and content; false when it cannot be made.
+    static bool has_size(cairo_surface_t* image, int w, int h) {
+        return image != nullptr && cairo_image_surface_get_width(image) == w &&
+               cairo_image_surface_get_height(image) == h;
+    }
+
+    // Brings `scaled` to the picture's size and content; false when it cannot be made. A new
+    // content goes into the twin of the image painted last.
     bool refresh_scaled() {
         const int w = picture.right - picture.left, h = picture.bottom - picture.top;
         if (w <= 0 || h <= 0 || source == nullptr) return false;
-        if (scaled == nullptr || cairo_image_surface_get_width(scaled) != w ||
-            cairo_image_surface_get_height(scaled) != h) {
-            if (scaled != nullptr) cairo_surface_destroy(scaled);
-            scaled = make_image(w, h);
-            if (scaled == nullptr) return false;
-            scaled_stale = true;
-        }
-        if (scaled_stale) {
-            cairo_surface_flush(scaled);  // waits until the display has read the last picture
+        if (scaled_stale || !has_size(scaled, w, h)) {
+            std::swap(scaled, previous_scaled);
+            if (!has_size(scaled, w, h)) {
+                if (scaled != nullptr) cairo_surface_destroy(scaled);
+                scaled = make_image(w, h);
+                if (scaled == nullptr) {
+                    scaled_stale = true;
+                    return false;
+                }
+            }
+            cairo_surface_flush(scaled);  // the display read it a picture ago: no wait
             auto* pixels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(scaled));
             const int stride = cairo_image_surface_get_stride(scaled) / 4;
             cairo_surface_flush(source);
@@ -233,7 +249,20 @@ struct Window::Impl {
             cairo_rectangle(cr, p.left, p.top, p.right - p.left, p.bottom - p.top);
             cairo_fill(cr);
         }
+        if (picture) impl->ask_paint_receipt();
         return TRUE;
+    }
+
+    // Writing an image the display was given waits until we have heard back from the display
+    // for a request made after the paint that read it. Without the round trips of other work,
+    // nothing would come back before the image's turn; this change of an empty property makes
+    // the display send an event once it has got past the paint, which the pump reads with the
+    // rest, so the image is known to be free when it is written again.
+    void ask_paint_receipt() const {
+        GdkWindow* gdk_window = gtk_widget_get_window(area);
+        if (gdk_window == nullptr) return;
+        static const GdkAtom receipt = gdk_atom_intern_static_string("_KESTRUNE_PAINTED");
+        gdk_property_change(gdk_window, receipt, receipt, 8, GDK_PROP_MODE_REPLACE, nullptr, 0);
     }
 
     // Keys are recorded and then kept from the toolkit, which would move the focus with Tab,
@@ -343,7 +372,7 @@ std::unique_ptr<Window> Window::create(int client_w, int client_h, const std::st
     g_signal_connect(p->toplevel, "window-state-event", G_CALLBACK(Impl::on_state), p);
     g_signal_connect(p->area, "draw", G_CALLBACK(Impl::on_draw), p);
     gtk_widget_add_events(p->toplevel, GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
-    gtk_widget_add_events(p->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
+    gtk_widget_add_events(p->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_PROPERTY_CHANGE_MASK);
     g_signal_connect(p->toplevel, "key-press-event", G_CALLBACK(Impl::on_key), p);
     g_signal_connect(p->toplevel, "key-release-event", G_CALLBACK(Impl::on_key), p);
     g_signal_connect(p->toplevel, "focus-out-event", G_CALLBACK(Impl::on_focus_out), p);
@@ -432,24 +461,31 @@ void Window::present_picture(const uint32_t* pixels, int sw, int sh, const Rect&
 uint32_t* Window::picture_image(int sw, int sh) {
     if (sw <= 0 || sh <= 0 || display_lost()) return nullptr;
     Impl& p = *impl_;
-    if (p.source == nullptr || cairo_image_surface_get_width(p.source) != sw ||
-        cairo_image_surface_get_height(p.source) != sh) {
-        if (p.source != nullptr) cairo_surface_destroy(p.source);
-        p.source = p.make_image(sw, sh);
+    cairo_surface_t*& image = p.next_source;
+    p.next_source_written = false;
+    if (!Impl::has_size(image, sw, sh)) {
+        if (image != nullptr) cairo_surface_destroy(image);
+        image = p.make_image(sw, sh);
         // Rows must follow each other without padding.
-        if (p.source != nullptr && cairo_image_surface_get_stride(p.source) != sw * 4) {
-            cairo_surface_destroy(p.source);
-            p.source = nullptr;
+        if (image != nullptr && cairo_image_surface_get_stride(image) != sw * 4) {
+            cairo_surface_destroy(image);
+            image = nullptr;
         }
-        if (p.source == nullptr) return nullptr;
+        if (image == nullptr) return nullptr;
     }
-    cairo_surface_flush(p.source);
-    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(p.source));
+    cairo_surface_flush(image);  // the display read it a picture ago: no wait
+    p.next_source_written = true;
+    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(image));
 }
 
 void Window::show_picture(const Rect& picture) {
     Impl& p = *impl_;
-    if (p.source == nullptr || display_lost()) return;
+    if (display_lost()) return;
+    if (p.next_source_written) {
+        std::swap(p.source, p.next_source);
+        p.next_source_written = false;
+    }
+    if (p.source == nullptr) return;
     cairo_surface_mark_dirty(p.source);
     p.picture = picture;
     p.scaled_stale = true;

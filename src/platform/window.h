@@ -61,7 +61,9 @@ public:
     void present_picture(const uint32_t* pixels, int sw, int sh, const Rect& picture);
     // The same without the copy: picture_image gives the window's own sw x sh image (rows of
     // sw pixels, top-down; null when it cannot be made) to fill, show_picture then shows it.
-    // The image keeps what was last shown until it is written again.
+    // The window has two such images and hands them out in turn, so the one given holds an
+    // earlier picture (or nothing): write every pixel. Without a picture_image call since the
+    // last one, show_picture shows the last picture again.
     uint32_t* picture_image(int sw, int sh);
     void show_picture(const Rect& picture);
     // Shows the top-left of `panel` in `at` (client pixels) over the black around the picture

@@ -94,6 +94,32 @@ TEST_F(SnapshotAdapters, RewindStaysUnboundWhenDisabledAndRebindingReplacesTheCo
     kq_mgba_destroy(other);
 }
 
+TEST_F(SnapshotAdapters, AFullRingWritesIntoTheBuffersItFreesAndStepsBackThroughThem) {
+    UndoStack undo(10);
+    RewindHistory rewind(2, 1, 1000000);
+    bind_snapshot_histories(core_, true, undo, rewind);
+    const uint32_t start = col();
+    // Each capture of a full ring comes before the free of its oldest, so the spares carry the
+    // freed buffer to the next capture.
+    for (int i = 0; i < 8; ++i) {
+        tap(kRight);
+        ASSERT_TRUE(rewind.capture());
+        EXPECT_LE(snapshot_spares().count(), 1u);
+    }
+    ASSERT_EQ(col(), start + 8);
+    VFile* probe = kq_mgba_capture_snapshot(core_);
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(rewind.bytes_held(), 2 * kq_mgba_snapshot_size(probe)) << "what the ring holds, no more";
+    kq_mgba_free_snapshot(probe);
+    tap(kRight);
+    ASSERT_TRUE(rewind.step_back());
+    EXPECT_EQ(col(), start + 8);
+    ASSERT_TRUE(rewind.step_back());
+    EXPECT_EQ(col(), start + 7);
+    EXPECT_FALSE(rewind.step_back());
+    EXPECT_EQ(rewind.bytes_held(), 0u);
+}
+
 TEST(SnapshotAdaptersWithoutCore, CapturesFailAndDisableAfterThree) {
     kq::ConsoleCapture console;
     UndoStack undo(10);

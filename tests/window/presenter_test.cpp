@@ -281,6 +281,48 @@ TEST_F(WindowTest, PresentAndVsyncWaitOnlyWhileRunning) {
     EXPECT_GE(real_waits, 1);  // the frame clock paces paints
 }
 
+// The image handed out for the next picture is never the one on screen: a repaint while it is
+// being written still shows the last picture, at a whole factor and at any other size.
+TEST_F(WindowTest, WritingTheNextPictureLeavesTheShownOneOnScreen) {
+    Win32Window w(960, 640, "Tarnvale (Native Recomp)", store());
+    ASSERT_TRUE(w.running);
+    ASSERT_TRUE(kqwin::wait_client_size(w, 960, 640));
+    kqp::Window& window = *w.handle();
+    for (const kqp::Rect& rect : {kqp::Rect{0, 0, 960, 640}, kqp::Rect{10, 20, 710, 520}}) {
+        SCOPED_TRACE(rect.right);
+        const int cx = (rect.left + rect.right) / 2, cy = (rect.top + rect.bottom) / 2;
+        auto shows = [&](uint32_t rgb) {
+            window.invalidate();
+            kqwin::settle(w);
+            Screenshot shot(w);
+            return shot.valid() && shot.at(cx, cy) == rgb && shot.at(rect.left, rect.top) == rgb &&
+                   shot.at(rect.right - 1, rect.bottom - 1) == rgb;
+        };
+        uint32_t* red = window.picture_image(240, 160);
+        ASSERT_NE(red, nullptr);
+        std::fill_n(red, 240 * 160, 0xFF0000u);
+        window.show_picture(rect);
+        EXPECT_TRUE(shows(0xFF0000));
+
+        uint32_t* blue = window.picture_image(240, 160);
+        ASSERT_NE(blue, nullptr);
+        EXPECT_NE(blue, red);
+        std::fill_n(blue, 240 * 160, 0x0000FFu);
+        EXPECT_TRUE(shows(0xFF0000)) << "the picture being written is not on screen";
+        window.show_picture(rect);
+        EXPECT_TRUE(shows(0x0000FF));
+        window.show_picture(rect);
+        EXPECT_TRUE(shows(0x0000FF)) << "shown again without a new picture";
+
+        uint32_t* third = window.picture_image(240, 160);
+        EXPECT_EQ(third, red) << "the two images are handed out in turn";
+        std::fill_n(third, 240 * 160, 0x00FF00u);
+        EXPECT_TRUE(shows(0x0000FF));
+        window.show_picture(rect);
+        EXPECT_TRUE(shows(0x00FF00));
+    }
+}
+
 TEST(WindowWithoutDisplay, ReportsFailureAndStaysStopped) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
