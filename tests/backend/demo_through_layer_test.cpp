@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "backend/mgba_layer.h"
 #include "backend/mgba_probe_backend.h"
+#include "core/gba_keys.h"
 #include "demo_core_fixture.h"
 #include "test_support.h"
 
@@ -118,6 +120,34 @@ TEST_F(DemoThroughLayer, ProbeSeesTheDemoMemory) {
     ASSERT_NE(iwram, nullptr);
     EXPECT_EQ(iwram[kqdemo::kMapView - 0x03000000], 1);
     EXPECT_EQ(iwram[kqdemo::kCursorCol - 0x03000000], kqdemo::kStartCol);
+}
+
+}  // namespace
+
+namespace {
+
+// Save files of any size and content, put in at boot as the session does: the game runs and
+// saves over them without a crash or a sanitizer report, and the memory reads back.
+TEST(DemoSaveMemory, AnySaveFileBootsAndTheGameSavesOverIt) {
+    std::mt19937 rng(2026);
+    std::vector<size_t> sizes{0, 1, 7, 512, 0x2000, 0x7FFF, 0x8000, 0x8001, 0x10000, 0x20000, 0x20010, 1u << 20};
+    std::uniform_int_distribution<size_t> any_size(0, 1u << 18);
+    for (int i = 0; i < 20; ++i) sizes.push_back(any_size(rng));
+    for (size_t size : sizes) {
+        SCOPED_TRACE(size);
+        std::vector<uint8_t> image(size);
+        for (uint8_t& b : image) b = static_cast<uint8_t>(rng());
+        std::vector<uint32_t> video(240 * 160);
+        mCore* core = kq_mgba_create(KQ_BUILD_DIR "/demo/demo.gba", video.data(), 240);
+        ASSERT_NE(core, nullptr);
+        ASSERT_TRUE(kq_mgba_load_save_memory(core, image.data(), image.size()));
+        for (int f = 0; f < 40; ++f) kq_mgba_run_frame(core, f == 30 ? gba_key::kA : 0);
+        std::vector<uint8_t> memory;
+        EXPECT_TRUE(kq_mgba_read_save_memory(core, memory));
+        ASSERT_GE(memory.size(), 4u);
+        EXPECT_EQ(std::string(memory.begin(), memory.begin() + 4), "KQSV");  // the order was saved
+        kq_mgba_destroy(core);
+    }
 }
 
 }  // namespace
