@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/vk.h"
+
 namespace kqp {
 
 namespace {
@@ -25,6 +27,12 @@ struct Button {
 std::vector<HeldKey> g_held_keys;
 Button g_buttons[7];  // indexed by mouse virtual-key code 1..6
 
+bool holds_modifier(const VkCodes& codes) {
+    for (int i = 0; i < codes.count; ++i)
+        if (codes.vk[i] == vk::kShift || codes.vk[i] == vk::kControl || codes.vk[i] == vk::kMenu) return true;
+    return false;
+}
+
 }  // namespace
 
 bool key_down(int vk) {
@@ -41,6 +49,11 @@ void key_pressed(unsigned keycode, const VkCodes& codes) {
         if (key.keycode == keycode && !key.released) seen = key.seen;  // a repeat of a held key
     std::erase_if(g_held_keys, [keycode](const HeldKey& key) { return key.keycode == keycode; });
     if (codes.count > 0) g_held_keys.push_back({keycode, codes, seen, false});
+    // The modifiers held as another key goes down belong to its press: a release before the next
+    // poll keeps them held for that poll, so the poll sees the chord as it was formed.
+    if (!holds_modifier(codes))
+        for (HeldKey& key : g_held_keys)
+            if (key.keycode != keycode && holds_modifier(key.codes)) key.seen = false;
 }
 
 void key_released(unsigned keycode) {

@@ -125,6 +125,33 @@ TEST_F(KeyState, ATapBetweenTwoPollsIsHeldForTheNextPoll) {
     }
 }
 
+// A chord let go before the next poll (Shift down, F5 down, F5 up, Shift up) reaches that poll
+// whole, also when a poll saw the modifier alone before the key went down.
+TEST_F(KeyState, AChordLetGoBetweenTwoPollsReachesTheNextPollWhole) {
+    struct Case {
+        const char* what;
+        bool modifier_seen_first;  // a poll ran between the modifier's press and the key's
+    };
+    for (const Case& c : {Case{"all between two polls", false}, Case{"modifier seen alone first", true}}) {
+        SCOPED_TRACE(c.what);
+        kqp::key_pressed(50, vks({16, 160}));  // Shift_L
+        if (c.modifier_seen_first) kqp::end_key_poll();
+        kqp::key_pressed(71, vks({116}));  // F5
+        kqp::key_released(71);
+        kqp::key_released(50);
+        EXPECT_TRUE(kqp::key_down(116));
+        EXPECT_TRUE(kqp::key_down(16)) << "Shift+F5, not a plain F5";
+        kqp::end_key_poll();
+        EXPECT_FALSE(kqp::key_down(116));
+        EXPECT_FALSE(kqp::key_down(16));
+    }
+    // A modifier held across polls with no other key is let go at once.
+    kqp::key_pressed(37, vks({17, 162}));
+    kqp::end_key_poll();
+    kqp::key_released(37);
+    EXPECT_FALSE(kqp::key_down(17));
+}
+
 // A keymap as a table: (keycode, group) -> unshifted and shifted key values.
 struct Layout {
     const char* name;
