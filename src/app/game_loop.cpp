@@ -153,6 +153,7 @@ void GameLoop::keep_staged_patch(const std::string& patch) {
 
 bool GameLoop::pump_events() {
     // Checked before and after the pump: nothing more goes to a lost display.
+    kqp::check_display_connection();
     if (!stop_from_outside() && window_->pump_events(pass_.keys) && !stop_from_outside()) {
         perf_stamp(PerfReport::Events);
         return true;

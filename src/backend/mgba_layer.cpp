@@ -84,10 +84,6 @@ bool fits_video_buffer(const mCore* core, size_t stride, const char* rom_path) {
     return false;
 }
 
-}  // namespace
-
-namespace {
-
 // Repeats of one library message are counted by the format it was printed with.
 LogRepeatLimiter& log_limiter() {
     static LogRepeatLimiter limiter;

@@ -99,10 +99,12 @@ void set_display_lost_handler(void (*end_run)(void* data), void* data) {
     g_end_run_data = data;
 }
 
-bool display_lost() {
+bool check_display_connection() {
     if (!g_display_lost && connection_closed()) g_display_lost = true;
     return g_display_lost;
 }
+
+bool display_lost() { return g_display_lost; }
 
 std::string display_text(const std::string& text) {
     gchar* valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));

@@ -12,6 +12,9 @@ bool gui_available();
 // True once the connection to the display was lost. The toolkit no longer ends the process
 // then: the program sees this and ends its run itself.
 bool display_lost();
+// Looks at the connection itself (one poll of its socket), then answers as display_lost(). The
+// loop asks once a pass, before anything goes to the display.
+bool check_display_connection();
 // When Xlib meets the lost connection first, in the middle of one of its calls, nothing may go
 // back to the toolkit: `end_run` (with `data`) then ends the run on the spot and the process exits
 // with code 1. Null: it just exits.
