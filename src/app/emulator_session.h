@@ -39,6 +39,8 @@ public:
     void begin_replay_save_memory();
     // The replay ended: the player's memory is back in the cartridge. Nothing outside a replay.
     void end_replay_save_memory();
+    // From a replay's power-on until end_replay_save_memory(): the cartridge holds the replay's memory.
+    bool in_replay() const { return save_.in_replay(); }
 
     mCore* core() const { return core_.get(); }
     kq::MgbaProbeBackend& probe() { return probe_; }

@@ -8,6 +8,7 @@
 #include "app/emulator_session.h"
 #include "app/frame_overlays.h"
 #include "app/history_status.h"
+#include "app/rom_path.h"
 #include "app/map_view.h"
 #include "app/undo_step.h"
 #include "backend/mgba_layer.h"
@@ -50,6 +51,7 @@ void GameLoop::set_up() {
     if (settings_.read(config_) == SettingsStore::Read::loaded) window_->load_settings(config_);
 
     session_ = std::make_unique<EmulatorSession>(settings_, options_.ips_path, options_.rom_path);
+    if (options_.remember_rom_path) remember_rom_path(settings_, options_.rom_path);
     rom_id_ = sha1_hex(options_.rom.bytes.data(), options_.rom.bytes.size());
     build_navigator();
 
@@ -94,6 +96,7 @@ void GameLoop::pass() {
     read_cheats_switch();
     update_map_view();
     serve_replay_requests();
+    end_finished_replay();
     serve_save_request();
     serve_load_request();
     read_speed_keys();
@@ -188,10 +191,19 @@ void GameLoop::serve_replay_requests() {
     if (!window_->requests().replay().empty()) replay_->play(window_->take_pending_replay());
 }
 
+// Checked as soon as the replay requests are served (before a state load, time travel or undo of
+// the pass) and again at the end of the pass, after a playback ran out.
+void GameLoop::end_finished_replay() {
+    if (session_->in_replay() && !recording() && !playing()) jump(PlayJump::ReplayEnd);
+}
+
 void GameLoop::serve_save_request() {
     const std::string path = window_->take_pending_save();
     if (path.empty()) return;
-    if (kq_mgba_save_state(core(), path.c_str())) kq::out_line("Successfully saved state to: " + path);
+    // A state saved during a replay leaves the replay's save memory out: loaded later, it keeps
+    // the save memory of the game it is loaded into.
+    const StateSaveMemory memory = session_->in_replay() ? StateSaveMemory::left_out : StateSaveMemory::included;
+    if (kq_mgba_save_state(core(), path.c_str(), memory)) kq::out_line("Successfully saved state to: " + path);
     else kq::err_line("Failed to save state to: " + path);
 }
 
@@ -340,8 +352,7 @@ void GameLoop::pace() {
 }
 
 void GameLoop::keep_save_memory() {
-    // The player's save file is back in use as soon as no replay runs.
-    if (!recording() && !playing()) session_->end_replay_save_memory();
+    end_finished_replay();
     session_->keep_save_memory(now());
 }
 
@@ -354,6 +365,7 @@ void GameLoop::check_stop() {
 void GameLoop::jump(PlayJump kind) {
     const JumpResets r = resets_for(kind);
     if (r.replay_save_memory) session_->begin_replay_save_memory();
+    if (r.player_save_memory) session_->end_replay_save_memory();
     if (r.power_on) {
         kq_mgba_reset(core());
         run_.frame_counter = 0;
@@ -399,11 +411,11 @@ void GameLoop::tear_down() {
 
 bool run_game_loop(std::string rom_path, RomImage rom, int32_t frame_limit, const std::string& oam_log_path,
                    bool rewind_smoke, const std::string& ips_path, const std::string& replay_path,
-                   const SettingsStore& settings) {
+                   const SettingsStore& settings, bool remember_rom_path) {
     std::unique_ptr<GameLoop> loop;
     try {
         loop = std::make_unique<GameLoop>(LoopOptions{std::move(rom_path), std::move(rom), frame_limit, oam_log_path,
-                                                      rewind_smoke, ips_path, replay_path},
+                                                      rewind_smoke, ips_path, replay_path, remember_rom_path},
                                           settings);
         loop->set_up();
         loop->run();

@@ -42,14 +42,16 @@ struct LoopOptions {
     bool rewind_smoke = false;
     std::string ips_path;        // explicit patch for every boot; empty: config.ini decides
     std::string replay_path;     // replay to play from power-on; empty: none
+    bool remember_rom_path = false;  // store rom_path in config.ini once the ROM has booted
 };
 
 // The interactive game: builds the window, sound and core, runs one pass per presented
 // picture until the window closes or the frame limit is reached, and releases everything.
 // Errors are reported here ("Error in run_game_loop: ..."); the result is false after one.
+// With `remember_rom_path`, [Paths] rom_path is stored once the ROM has booted.
 bool run_game_loop(std::string rom_path, RomImage rom, int32_t frame_limit, const std::string& oam_log_path,
                    bool rewind_smoke, const std::string& ips_path, const std::string& replay_path,
-                   const SettingsStore& settings);
+                   const SettingsStore& settings, bool remember_rom_path = false);
 
 // One run: the parts it owns, created in the order of its members and released in reverse.
 class GameLoop {
@@ -94,6 +96,7 @@ private:
     void update_map_view();
     void read_cheats_switch();
     void serve_replay_requests();
+    void end_finished_replay();
     void serve_save_request();
     void serve_load_request();
     void read_speed_keys();

@@ -21,6 +21,11 @@ JumpResets resets_for(PlayJump jump) {
         // The sound goes on; the counters and one-shot writes keep their state.
         r.reset_navigator = r.clear_rewind_history = r.clear_undo_stack = r.reset_cursor_tracker = true;
         break;
+    case PlayJump::ReplayEnd:
+        // Play goes on where the replay left it, but nothing captured inside the replay may bring
+        // the replay's save memory back into the player's game.
+        r.player_save_memory = r.clear_rewind_history = r.clear_undo_stack = true;
+        break;
     }
     return r;
 }

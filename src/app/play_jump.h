@@ -9,6 +9,7 @@ enum class PlayJump {
     RecordStart,  // a recording starts from power-on
     PlayStart,    // a replay starts from power-on
     RomSwitch,    // another ROM was booted
+    ReplayEnd,    // a recording or playback ended: the player's game goes on
 };
 
 // What one jump resets.
@@ -20,6 +21,7 @@ struct JumpResets {
     bool reset_cursor_tracker = false;
     bool reset_navigator = false;
     bool replay_save_memory = false;    // the cartridge gets an empty save memory; the save file waits
+    bool player_save_memory = false;    // the player's save memory goes back into the cartridge
 };
 
 JumpResets resets_for(PlayJump jump);

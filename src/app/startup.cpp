@@ -40,14 +40,17 @@ int run_main(int argc, char** argv) {
         const bool new_rom_path = settle_rom_path(options, settings, desktop_startup_prompts());
         RomImage rom = load_rom_image(options.rom_path);
         const RomHeaderInfo header = parse_rom_header(rom.bytes.data(), rom.bytes.size());
-        if (new_rom_path) remember_rom_path(settings, options.rom_path);
         kq::out_line(format_rom_header_line(header));
 
         if (options.trace) {
+            // The trace boots nothing: its ROM is remembered once the image has loaded.
+            if (new_rom_path) remember_rom_path(settings, options.rom_path);
             run_native_trace(stdout);
         } else if (options.play) {
+            // A new ROM path is remembered by the loop once the ROM has booted.
             loop_ok = run_game_loop(options.rom_path, rom, options.frame_limit, options.oam_log_path,
-                                    options.rewind_smoke, options.ips_path, options.replay_path, settings);
+                                    options.rewind_smoke, options.ips_path, options.replay_path, settings,
+                                    new_rom_path);
         }
     } catch (const std::exception& e) {
         kq::err_line(std::string("Fatal error: ") + e.what());

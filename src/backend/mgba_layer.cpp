@@ -220,13 +220,14 @@ void kq_mgba_write16(mCore* core, uint32_t address, uint16_t value) {
     if (core != nullptr && core->rawWrite16) core->rawWrite16(core, address, -1, value);
 }
 
-bool kq_mgba_save_state(mCore* core, const char* path) {
+bool kq_mgba_save_state(mCore* core, const char* path, StateSaveMemory with) {
     if (!can_save_state(core) || path == nullptr) return false;
     // The state is built in memory and then replaces the file in one step, so a failed save
     // never leaves a truncated state behind.
     VFile* memory = VFileMemChunk(nullptr, 0);
     std::vector<uint8_t> bytes;
-    bool saved = memory != nullptr && mCoreSaveStateNamed(core, memory, kStateFlags);
+    const int flags = with == StateSaveMemory::included ? kStateFlags : 0;
+    bool saved = memory != nullptr && mCoreSaveStateNamed(core, memory, flags);
     if (saved) {
         const ssize_t size = memory->size(memory);
         saved = size >= 0;

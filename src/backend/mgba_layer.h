@@ -41,10 +41,14 @@ uint32_t kq_mgba_read16(mCore* core, uint32_t address);
 void kq_mgba_write8(mCore* core, uint32_t address, uint8_t value);
 void kq_mgba_write16(mCore* core, uint32_t address, uint16_t value);
 
-// Writes the state (with save memory) through a temporary file beside `path` that replaces it only
-// once complete: a failed save leaves an existing file untouched and its line names the reason.
-// Both are false, silently, for a null path or a core without the members a save state needs.
-bool kq_mgba_save_state(mCore* core, const char* path);
+// Whether a state file carries the cartridge's save memory. Loading a state that carries it puts
+// that memory back; loading one without it keeps the memory the cartridge holds.
+enum class StateSaveMemory { included, left_out };
+
+// Writes the state through a temporary file beside `path` that replaces it only once complete: a
+// failed save leaves an existing file untouched and its line names the reason. Both are false,
+// silently, for a null path or a core without the members a save state needs.
+bool kq_mgba_save_state(mCore* core, const char* path, StateSaveMemory memory = StateSaveMemory::included);
 bool kq_mgba_load_state(mCore* core, const char* path);
 
 // In-memory save states, restorable any number of times until freed.

@@ -7,6 +7,7 @@
 
 #include "../../demo/demo_layout.h"
 #include "backend/mgba_layer.h"
+#include "core/ini_file.h"
 #include "demo_folder.h"
 #include "test_support.h"
 
@@ -105,6 +106,42 @@ TEST(GameLoopProgram, AnErrorInTheRunExitsWithOne) {
     EXPECT_NE(r.err.find("Error in run_game_loop: config.ini [Randomize] write1 = \":5\": invalid stoul argument\n"),
               std::string::npos)
         << r.err;
+}
+
+// A ROM named on the command line is remembered only once it has booted: a file the emulator
+// cannot load leaves the remembered ROM, which the next start without a ROM plays.
+TEST(GameLoopProgram, OnlyARomThatBootsIsRemembered) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int exit_code;
+        const char* remembered;
+    };
+    const Case cases[] = {
+        {"random bytes", {"noise.gba", "--frames", "60"}, 1, "demo.gba"},
+        {"no window", {"other.gba", "--frames", "60"}, 1, "demo.gba"},
+        {"a ROM that boots", {"other.gba", "--frames", "60"}, 0, "other.gba"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoFolder f("[Paths]\nrom_path = demo.gba\n");
+        std::string noise(4096, '\0');
+        uint32_t seed = 12345;
+        for (char& byte : noise) byte = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+        kqtest::write_file(f.dir.file("noise.gba"), noise);
+        fs::copy_file(f.dir.file("demo.gba"), f.dir.file("other.gba"));
+        std::map<std::string, std::string> env;
+        if (std::string(c.name) == "no window") env = {{"DISPLAY", kqtest::kUnset}, {"WAYLAND_DISPLAY", kqtest::kUnset}};
+        const auto r = f.run(c.args, env);
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
+        IniFile ini;
+        ini.load(f.dir.file("config.ini"));
+        EXPECT_EQ(ini.get("Paths", "rom_path", "<none>"), c.remembered);
+
+        const auto next = f.run({"--frames", "60"}, {{"KQ_NATIVE_NO_PAUSE", "1"}});
+        EXPECT_EQ(next.exit_code, 0) << next.err;
+        EXPECT_NE(next.out.find("Ran 60 frames"), std::string::npos) << next.out;
+    }
 }
 
 // No window means nothing was played: the run fails and says why.

@@ -1,11 +1,13 @@
 // The cartridge's save memory and the save file beside the ROM in the running loop, and the ROM
 // identity after a switch, on the demo (needs a display: the suite runs under Xvfb).
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/console.h"
 #include "core/replay_file.h"
 #include "core/sha1.h"
 #include "loop_fixture.h"
+#include "shell/main_menu.h"
 
 namespace {
 
@@ -199,6 +201,128 @@ TEST_F(SaveLoop, RomSwitchChangesTheRomIdentity) {
     EXPECT_NE(console.out().find("[nav] steering mode: exact tile coordinates (mined cursor addresses found)\n"),
               std::string::npos)
         << console.out();
+    loop->tear_down();
+}
+
+// After a replay, nothing captured inside it brings the replay's save memory back into the game
+// the player goes on with: not time travel, not an undo, not a state saved during the replay.
+enum class ReplayEnd { RecordingSaved, PlaybackRanOut, PlaybackStopped };
+enum class StepBack { TimeTravel, Undo, StateLoad };
+struct AfterReplayCase {
+    ReplayEnd end;
+    StepBack step;
+    const char* name;
+};
+
+void PrintTo(const AfterReplayCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveAfterReplay : public SaveLoop, public ::testing::WithParamInterface<AfterReplayCase> {};
+
+// Size and first bytes of a save, for failure messages.
+std::string describe(const std::string& save) {
+    std::string out = std::to_string(save.size()) + " bytes:";
+    char byte[4];
+    for (size_t i = 0; i < save.size() && i < 8; ++i) {
+        std::snprintf(byte, sizeof byte, " %02x", static_cast<unsigned>(static_cast<uint8_t>(save[i])));
+        out += byte;
+    }
+    return out;
+}
+
+TEST_P(SaveAfterReplay, KeepsThePlayersSaveMemory) {
+    const AfterReplayCase& c = GetParam();
+    const std::string idle = dir_.file("idle.kqr");
+    {
+        ReplayWriter w;
+        ASSERT_TRUE(w.open(idle, sha1_of(kqtest::read_file(demo_))));
+        for (int i = 0; i < 150; ++i) w.write_frame(0);
+        ASSERT_TRUE(w.finalize());
+    }
+    // The player's game saves an order.
+    auto loop = start();
+    tap(*loop, kKeyA);
+    for (int i = 0; i < 300 && !fs::exists(sav_); ++i) passes(*loop, 1);
+    const std::string player_file = kqtest::read_file(sav_);
+    const std::string player = save_memory(*loop);
+    ASSERT_EQ(orders_in(player), 1u);
+
+    // Inside the replay the game runs on an empty save memory.
+    if (c.end == ReplayEnd::RecordingSaved) {
+        tap(*loop, vk::kF6, 1, 1);
+        ASSERT_TRUE(loop->recording());
+        passes(*loop, 60);
+    } else {
+        loop->window().set_pending_replay(idle);
+        passes(*loop, 60);
+        ASSERT_TRUE(loop->playing());
+    }
+    ASSERT_NE(describe(save_memory(*loop)), describe(player));
+    if (c.step == StepBack::Undo) {
+        tap(*loop, kKeyA);  // an order point, captured on the replay's save memory
+        ASSERT_EQ(loop->undo_stack().count(), 1);
+    }
+    if (c.step == StepBack::StateLoad) tap(*loop, vk::kF5, 1, 1);
+    passes(*loop, 20);
+
+    switch (c.end) {
+    case ReplayEnd::RecordingSaved: tap(*loop, vk::kF6, 1, 1); break;
+    case ReplayEnd::PlaybackRanOut:
+        for (int i = 0; i < 300 && loop->playing(); ++i) passes(*loop, 1);
+        break;
+    case ReplayEnd::PlaybackStopped: tap(*loop, vk::kF7, 1, 1); break;
+    }
+    ASSERT_FALSE(loop->recording());
+    ASSERT_FALSE(loop->playing());
+    EXPECT_EQ(describe(save_memory(*loop)), describe(player));
+    passes(*loop, 20);
+
+    kq::ConsoleCapture console;
+    switch (c.step) {
+    case StepBack::TimeTravel: {
+        // Back through everything the history holds.
+        const int depth = loop->rewind_history().count();
+        input_.keys_down.insert(vk::kBack);
+        passes(*loop, 3 * depth + 3);
+        input_.keys_down.erase(vk::kBack);
+        break;
+    }
+    case StepBack::Undo:
+        loop->window().on_command(menu_id::kUndo);
+        passes(*loop, 2);
+        break;
+    case StepBack::StateLoad:
+        tap(*loop, vk::kF9, 1, 1);
+        ASSERT_NE(console.out().find("Successfully loaded state from: "), std::string::npos) << console.out();
+        break;
+    }
+    passes(*loop, 40);
+    EXPECT_EQ(describe(save_memory(*loop)), describe(player));
+    EXPECT_TRUE(save_memory(*loop) == player);
+    loop->tear_down();
+    EXPECT_EQ(describe(kqtest::read_file(sav_)), describe(player_file));
+    EXPECT_TRUE(kqtest::read_file(sav_) == player_file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReplayEnds, SaveAfterReplay,
+    ::testing::Values(AfterReplayCase{ReplayEnd::RecordingSaved, StepBack::TimeTravel, "RecordingTimeTravel"},
+                      AfterReplayCase{ReplayEnd::RecordingSaved, StepBack::Undo, "RecordingUndo"},
+                      AfterReplayCase{ReplayEnd::RecordingSaved, StepBack::StateLoad, "RecordingStateLoad"},
+                      AfterReplayCase{ReplayEnd::PlaybackRanOut, StepBack::TimeTravel, "PlaybackTimeTravel"},
+                      AfterReplayCase{ReplayEnd::PlaybackRanOut, StepBack::StateLoad, "PlaybackStateLoad"},
+                      AfterReplayCase{ReplayEnd::PlaybackStopped, StepBack::TimeTravel, "StoppedTimeTravel"}),
+    [](const ::testing::TestParamInfo<AfterReplayCase>& info) { return std::string(info.param.name); });
+
+// Outside replays a state brings back the save memory it was made with.
+TEST_F(SaveLoop, AStateLoadedOutsideReplaysRestoresItsSaveMemory) {
+    auto loop = start();
+    tap(*loop, vk::kF5, 1, 1);
+    const std::string before = save_memory(*loop);
+    tap(*loop, kKeyA);
+    ASSERT_EQ(orders_in(save_memory(*loop)), 1u);
+    tap(*loop, vk::kF9, 1, 1);
+    EXPECT_EQ(describe(save_memory(*loop)), describe(before));
+    EXPECT_TRUE(save_memory(*loop) == before);
     loop->tear_down();
 }
 

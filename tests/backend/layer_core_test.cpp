@@ -156,6 +156,24 @@ TEST_F(LayerCore, SaveAndLoadStateFilesRoundTrip) {
     EXPECT_EQ(read32(core_, rom::kCounterAddr), later);
 }
 
+// A state made without save memory restores everything else and keeps the memory the core holds.
+TEST_F(LayerCore, AStateCarriesTheSaveMemoryOnlyWhenSavedWithIt) {
+    for (const StateSaveMemory with : {StateSaveMemory::included, StateSaveMemory::left_out}) {
+        SCOPED_TRACE(with == StateSaveMemory::included ? "included" : "left out");
+        const std::string path = dir_.file("state_1.ss");
+        run(5);
+        ASSERT_TRUE(kq_mgba_save_state(core_, path.c_str(), with));
+        const uint32_t counter = read32(core_, rom::kCounterAddr);
+        const uint32_t sram_at_save = kq_mgba_read8(core_, rom::kSramAddr);
+        run(7);
+        const uint32_t sram_now = kq_mgba_read8(core_, rom::kSramAddr);
+        ASSERT_NE(sram_now, sram_at_save);
+        ASSERT_TRUE(kq_mgba_load_state(core_, path.c_str()));
+        EXPECT_EQ(read32(core_, rom::kCounterAddr), counter);
+        EXPECT_EQ(kq_mgba_read8(core_, rom::kSramAddr), with == StateSaveMemory::included ? sram_at_save : sram_now);
+    }
+}
+
 TEST_F(LayerCore, SavingThroughALinkReplacesItsTarget) {
     std::filesystem::create_directory(dir_.file("slots"));
     const std::string link = dir_.file("state_0.ss"), target = dir_.file("slots/first.ss");
