@@ -15,6 +15,8 @@ namespace {
 
 constexpr char kMagic[8] = {'K', 'Q', 'R', 'E', 'P', 'L', 'A', 'Y'};
 constexpr size_t kCountOffset = 56;
+// Frames between updates of the header's count while recording (half a second of play).
+constexpr uint32_t kCountEvery = 30;
 constexpr int kMaxNameTries = 10000;
 
 void put_le32(uint8_t* p, uint32_t v) {
@@ -41,6 +43,13 @@ int write_all(int fd, const uint8_t* data, size_t size, off_t offset = -1) {
         done += static_cast<size_t>(n);
     }
     return 0;
+}
+
+// Stores `count` at the header's frame count field. 0 or errno.
+int write_count(int fd, uint32_t count) {
+    uint8_t bytes[4];
+    put_le32(bytes, count);
+    return write_all(fd, bytes, sizeof bytes, static_cast<off_t>(kCountOffset));
 }
 
 // Reads up to `size` bytes; the count read, or -1 on a read error.
@@ -122,7 +131,10 @@ bool ReplayWriter::write_frame(GbaKeys keys) {
         err = write_all(fd_, bytes, sizeof bytes);
         if (err == 0) {
             ++frame_count_;
-            return true;
+            // The header keeps up, so a recording that is never finalized still plays.
+            if (frame_count_ % kCountEvery != 0) return true;
+            err = write_count(fd_, frame_count_);
+            if (err == 0) return true;
         }
         error_ = std::strerror(err);
     }
@@ -137,9 +149,7 @@ bool ReplayWriter::write_frame(GbaKeys keys) {
 
 bool ReplayWriter::finalize() {
     if (!is_open()) return true;
-    uint8_t count[4];
-    put_le32(count, frame_count_);
-    int err = write_all(fd_, count, sizeof count, static_cast<off_t>(kCountOffset));
+    int err = write_count(fd_, frame_count_);
     if (err == 0 && ::fsync(fd_) != 0) err = errno;
     if (::close(fd_) != 0 && err == 0) err = errno;
     fd_ = -1;

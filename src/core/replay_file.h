@@ -10,7 +10,8 @@
 // Replay files (.kqr): a 64-byte little-endian header followed by one 16-bit key mask per
 // emulated frame from power-on.
 //   0  "KQREPLAY"   8  version (1)   12  ROM id, 44 bytes, zero padded
-//   56 frame count (0 while recording)   60  reserved (0)   64  frames
+//   56 frame count   60  reserved (0)   64  frames
+// While recording, the count is brought up to date every 30 frames; finalize stores the last.
 inline constexpr size_t kReplayHeaderSize = 64;
 inline constexpr uint32_t kReplayVersion = 1;
 inline constexpr size_t kReplayRomIdField = 44;
@@ -37,9 +38,10 @@ public:
     // Like open, on stem + ".kqr", or stem + "_2.kqr", "_3", ... when that name is taken.
     bool open_unique(const std::string& stem, const std::string& rom_id);
 
-    // Appends one mask while open. When the write fails (or the file would pass
-    // kReplayMaxFileSize): "Replay: write failed (<reason>); recording stopped at N frames",
-    // the recording is finalized with the N frames that reached the file, and the result is false.
+    // Appends one mask while open; every 30th also updates the header's count (not synced). When
+    // either write fails (or the file would pass kReplayMaxFileSize): "Replay: write failed
+    // (<reason>); recording stopped at N frames", the recording is finalized with the N frames
+    // that reached the file, and the result is false.
     bool write_frame(GbaKeys keys);
     // Stores the frame count in the header, syncs and closes the file. True when nothing was
     // open. On failure prints "Replay: could not finalize <path>: <reason>" and returns false;

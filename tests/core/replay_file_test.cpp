@@ -114,6 +114,25 @@ TEST(ReplayWriter, DestroyingAnOpenWriterFinalizesIt) {
     EXPECT_EQ(r.frame_count(), 7u);
 }
 
+// A recording that is never finalized (its process killed), read meanwhile as another process
+// would: it plays all but at most its last 29 frames, exactly as written.
+TEST(ReplayWriter, AnUnfinalizedRecordingPlaysAllButItsLastFrames) {
+    for (size_t n : {size_t{0}, size_t{1}, size_t{29}, size_t{30}, size_t{31}, size_t{100}}) {
+        SCOPED_TRACE(n);
+        TempDir dir;
+        const std::vector<uint16_t> frames = masks(n);
+        ReplayWriter w;
+        ASSERT_TRUE(w.open(dir.file("r.kqr"), kRomId));
+        for (uint16_t f : frames) ASSERT_TRUE(w.write_frame(f));
+        ReplayReader r;
+        std::string error;
+        ASSERT_TRUE(r.load(dir.file("r.kqr"), error)) << error;
+        ASSERT_LE(r.frame_count(), n);
+        EXPECT_GE(r.frame_count() + 29, n);
+        EXPECT_EQ(drain(r), std::vector<uint16_t>(frames.begin(), frames.begin() + r.frame_count()));
+    }
+}
+
 TEST(ReplayWriter, NeverReplacesAnExistingFile) {
     TempDir dir;
     kqtest::write_file(dir.file("replay_x.kqr"), "first");
