@@ -1,6 +1,7 @@
 #include "platform/gui.h"
 
 #include "platform/gtk_internal.h"
+#include "platform/stop_signals.h"
 
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -141,8 +142,38 @@ GtkFileFilter* make_file_filter(const FileFilter& filter) {
     return f;
 }
 
+namespace {
+
+// While it lives, a stop signal answers `dialog` with Cancel within a tenth of a second, and so
+// any dialog it opened over itself (a save chooser's overwrite question) first.
+class CancelOnStop {
+public:
+    explicit CancelOnStop(GtkWidget* dialog) : source_(g_timeout_add(100, tick, dialog)) {}
+    ~CancelOnStop() { g_source_remove(source_); }
+    CancelOnStop(const CancelOnStop&) = delete;
+    CancelOnStop& operator=(const CancelOnStop&) = delete;
+
+private:
+    static gboolean tick(gpointer data) {
+        if (!stop_requested()) return G_SOURCE_CONTINUE;
+        GtkWindow* dialog = GTK_WINDOW(data);
+        GList* tops = gtk_window_list_toplevels();
+        for (GList* l = tops; l != nullptr; l = l->next)
+            if (GTK_IS_DIALOG(l->data) && gtk_window_get_transient_for(GTK_WINDOW(l->data)) == dialog)
+                gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_CANCEL);
+        g_list_free(tops);
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        return G_SOURCE_CONTINUE;
+    }
+
+    guint source_;
+};
+
+}  // namespace
+
 void message_box(const Window* owner, const std::string& text, const std::string& title, Icon icon) {
-    if (!gui_available() || display_lost()) {
+    // A run that is ending shows nothing more.
+    if (!gui_available() || display_lost() || stop_requested()) {
         std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
         std::fflush(stderr);
         return;
@@ -152,7 +183,10 @@ void message_box(const Window* owner, const std::string& text, const std::string
         icon == Icon::Error ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s",
         display_text(text).c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), display_text(title).c_str());
-    gtk_dialog_run(GTK_DIALOG(dialog));
+    {
+        const CancelOnStop cancel(dialog);
+        gtk_dialog_run(GTK_DIALOG(dialog));
+    }
     gtk_widget_destroy(dialog);
     drain_toolkit();
 }
@@ -166,7 +200,7 @@ bool is_regular_file(const char* path) {
 
 std::string run_file_dialog(const Window* owner, const std::string& title, const FileFilter& filter,
                             bool save, const std::string& initial_name) {
-    if (!gui_available() || display_lost()) return {};
+    if (!gui_available() || display_lost() || stop_requested()) return {};
     GtkWidget* dialog = gtk_file_chooser_dialog_new(
         display_text(title).c_str(), toplevel_of(owner),
         save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
@@ -191,13 +225,18 @@ std::string run_file_dialog(const Window* owner, const std::string& title, const
     }
 
     std::string result;
-    while (result.empty() && gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-        gchar* name = gtk_file_chooser_get_filename(chooser);
-        // An open dialog takes only an existing regular file; anything else keeps it open.
-        if (name != nullptr && (save || is_regular_file(name))) result = name;
-        g_free(name);
-        if (save && result.empty()) break;
+    {
+        const CancelOnStop cancel(dialog);
+        while (result.empty() && gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+            gchar* name = gtk_file_chooser_get_filename(chooser);
+            // An open dialog takes only an existing regular file; anything else keeps it open.
+            if (name != nullptr && (save || is_regular_file(name))) result = name;
+            g_free(name);
+            if (save && result.empty()) break;
+        }
     }
+    // A file accepted just as a stop signal came counts for nothing: the run is ending.
+    if (stop_requested()) result.clear();
     if (!result.empty()) {
         if (gchar* folder = g_path_get_dirname(result.c_str())) {
             g_last_folder = folder;

@@ -2,7 +2,9 @@
 #include <string>
 
 // Desktop session services: message boxes and file dialogs. Without a display each call
-// takes its failure path (message boxes go to standard error, dialogs return "").
+// takes its failure path (message boxes go to standard error, dialogs return ""), and so it does
+// once a stop signal has come during a run (kqp::stop_requested): a box or dialog open then
+// closes as cancelled within a tenth of a second.
 namespace kqp {
 
 class Window;

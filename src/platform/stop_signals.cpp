@@ -10,6 +10,7 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kCount = sizeof kStopSignals / sizeof kStopSignals[0];
 
 volatile std::sig_atomic_t g_caught = 0;
+bool g_catching = false;
 struct sigaction g_previous[kCount];
 
 void record(int signal) { g_caught = signal; }
@@ -28,12 +29,16 @@ StopSignals::StopSignals() {
         if (kStopSignals[i] == SIGHUP && g_previous[i].sa_handler == SIG_IGN) continue;
         ::sigaction(kStopSignals[i], &action, nullptr);
     }
+    g_catching = true;
 }
 
 StopSignals::~StopSignals() {
+    g_catching = false;
     for (int i = 0; i < kCount; ++i) ::sigaction(kStopSignals[i], &g_previous[i], nullptr);
 }
 
 int caught_stop_signal() { return g_caught; }
+
+bool stop_requested() { return g_catching && g_caught != 0; }
 
 }  // namespace kqp

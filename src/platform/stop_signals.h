@@ -17,5 +17,8 @@ public:
 
 // The last stop signal caught, 0 for none; kept after the catcher has gone.
 int caught_stop_signal();
+// True only while an instance lives and a stop signal came since it was made: the run is ending,
+// so a modal dialog open now closes as cancelled and none opens.
+bool stop_requested();
 
 }  // namespace kqp

@@ -4,6 +4,7 @@
 #include "core/ini_file.h"
 #include "core/settings_store.h"
 #include "platform/process.h"
+#include "platform/stop_signals.h"
 #include "platform/window.h"
 #include "shell/input_names.h"
 
@@ -153,6 +154,8 @@ void RemapDialog::poll_pad() {
 
 bool RemapDialog::turn(const std::function<void(const kqp::Event&)>& forward) {
     if (!dialog_->alive()) return false;
+    // A stop signal ends the run: the dialog closes as Cancel does.
+    if (kqp::stop_requested()) return false;
     kqp::Event event;
     if (kqp::next_event(event)) {
         if (event.type == kqp::Event::Type::Quit) {

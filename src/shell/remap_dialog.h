@@ -69,8 +69,9 @@ public:
     RemapDialog& operator=(const RemapDialog&) = delete;
 
     // One turn of the dialog's loop: takes at most one queued event (its own go to handle,
-    // others to `forward`), then polls the gamepad. False once the dialog has closed or a quit
-    // request came (the request is queued again for the main loop).
+    // others to `forward`), then polls the gamepad. False once the dialog has closed, a quit
+    // request came (the request is queued again for the main loop) or a stop signal came
+    // (kqp::stop_requested).
     bool turn(const std::function<void(const kqp::Event&)>& forward);
     // The dialog's handling of one of its own events (button, key, close box).
     void handle(const kqp::Event& event);
@@ -95,8 +96,8 @@ private:
 
 // Runs the dialog modally over `owner` until it closes. On OK, `bindings` takes the edited
 // bindings, controller and mouse choice, and config.ini at `config_path` is rewritten with
-// the owner's keys and the [Input] entries (its other keys kept). Cancel, the close box and a
-// quit request change nothing. True when OK was chosen.
+// the owner's keys and the [Input] entries (its other keys kept). Cancel, the close box, a
+// quit request and a stop signal change nothing. True when OK was chosen.
 bool run_remap_dialog(kqp::Window& owner, InputBindings& bindings, const std::string& config_path,
                       const RemapDialogHooks& hooks = {});
 

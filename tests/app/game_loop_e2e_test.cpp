@@ -492,6 +492,64 @@ TEST(GameLoopProgram, StopSignalsFinishTheRecordingAndExitWith128PlusTheSignal) 
     }
 }
 
+// Records with F6, opens a modal dialog with $OPEN, waits until the window titled $TITLE is on
+// screen, then sends $SIG. A run still going 10 s later is killed. Prints the exit code to code.txt.
+const std::string kStopDuringDialog = kDesktopShell + R"(
+    "$PROGRAM" demo.gba > out.txt 2> err.txt &
+    pid=$!
+    focus
+    wait_for "Core audio sample rate" out.txt || exit 2
+    press F6; wait_for "recording from power-on" out.txt || exit 3
+    press Right; press Down
+    eval "$OPEN"
+    timeout 30 xdotool search --sync --onlyvisible --name "$TITLE" > /dev/null || exit 4
+    sleep 0.5
+    kill -"$SIG" "$pid"
+    (sleep 10; kill -KILL "$pid" 2>/dev/null) &
+    dog=$!
+    wait "$pid"; echo $? > code.txt
+    kill "$dog" 2>/dev/null
+    exit 0
+)";
+
+// A stop signal while the ROM picker, the controls dialog or the About box is open: the dialog
+// closes, the recording is saved whole and the run exits with 128 + the signal.
+TEST(GameLoopProgram, StopSignalsEndTheRunWhileAModalDialogIsOpen) {
+    if (!have_desktop_tools()) GTEST_SKIP() << "xdotool or xvfb-run missing";
+    const struct {
+        const char* signal;
+        int number;
+        const char* open;
+        const char* title;
+    } cases[] = {
+        // Help > Controls Info opens the controls dialog (in Settings, C is Cheats' key as well).
+        {"TERM", 15, "xdotool key ctrl+o", "Select Tarnvale ROM File"},
+        {"TERM", 15, "xdotool key alt+h; sleep 0.5; xdotool key c", "Configure Controls"},
+        {"TERM", 15, "xdotool key alt+h; sleep 0.5; xdotool key a", "About Kestrune"},
+        {"INT", 2, "xdotool key ctrl+o", "Select Tarnvale ROM File"},
+        {"HUP", 1, "xdotool key alt+h; sleep 0.5; xdotool key c", "Configure Controls"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.signal) + " during " + c.title);
+        DemoFolder f;
+        const auto r =
+            f.run_on_own_display(kStopDuringDialog, {{"SIG", c.signal}, {"OPEN", c.open}, {"TITLE", c.title}});
+        const std::string out = kqtest::read_file(f.dir.file("out.txt"));
+        const std::string err = kqtest::read_file(f.dir.file("err.txt"));
+        ASSERT_EQ(r.exit_code, 0) << r.err << out << err;
+        EXPECT_EQ(kqtest::read_file(f.dir.file("code.txt")), std::to_string(128 + c.number) + "\n") << out << err;
+        const std::string saved = "Replay: saved ";
+        const auto at = out.find(saved);
+        ASSERT_NE(at, std::string::npos) << out;
+        const auto name_at = out.find(" frames to ", at) + 11;
+        const std::string name = out.substr(name_at, out.find('\n', name_at) - name_at);
+        const auto [count, size] = replay_count_and_size(f, name);
+        EXPECT_GT(count, 0u);
+        EXPECT_EQ(count, (size - 64) / 2);
+        EXPECT_EQ(out.substr(at + saved.size(), name_at - at - saved.size()), std::to_string(count) + " frames to ");
+    }
+}
+
 // The display goes away during a recording: a line says so, the recording is saved, exit code 1.
 TEST(GameLoopProgram, ALostDisplayFinishesTheRecordingAndExitsWithOne) {
     if (!have_desktop_tools() || std::system("command -v Xvfb >/dev/null 2>&1") != 0)
