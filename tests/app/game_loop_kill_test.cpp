@@ -4,37 +4,18 @@
 
 #include "core/gba_keys.h"
 #include "core/replay_file.h"
-#include "demo_folder.h"
+#include "desktop_run.h"
 #include "test_support.h"
 
 namespace {
 
-// Runs the shell `script` in `dir` on a display of its own; $PROGRAM names the program.
-kqtest::ProgramResult run_on_own_display(const kqtest::TempDir& dir, const std::string& script) {
-    kqtest::ProgramRun r;
-    r.program = "/usr/bin/xvfb-run";
-    r.args = {"-a", "-s", "-screen 0 1280x1024x24", "/bin/sh", "-c", script};
-    r.working_dir = dir.path();
-    r.env = {{"PROGRAM", KQ_PROGRAM_PATH}};
-    r.timeout_seconds = 120;
-    return kqtest::run_program(r);
-}
-
 // Records with F6, pressing Right once a second, and kills the program 4 s into the recording.
 // Prints its exit code to code.txt and the replay's name to name.txt, then plays the replay into
 // play.txt.
-const std::string kRecordThenKill = R"(
-    wait_for() {
-        n=0
-        until grep -q "$1" "$2"; do
-            n=$((n + 1)); [ "$n" -gt 1200 ] && return 1
-            sleep 0.05
-        done
-    }
+const std::string kRecordThenKill = looptest::kDesktopShell + R"(
     "$PROGRAM" demo.gba > out.txt 2> err.txt &
     pid=$!
-    wid=$(xdotool search --sync --name "Tarnvale" | head -n 1)
-    xdotool windowfocus --sync "$wid" 2>/dev/null
+    focus
     wait_for "Core audio sample rate" out.txt || exit 2
     xdotool key F6; wait_for "recording from power-on" out.txt || exit 3
     for i in 1 2 3 4; do xdotool key Right; sleep 1; done
@@ -46,17 +27,17 @@ const std::string kRecordThenKill = R"(
 
 // Every frame up to the last half second survives, and those frames hold the keys pressed.
 TEST(GameLoopProgram, AKilledRecordingKeepsAllButItsLastHalfSecond) {
-    if (std::system("command -v xdotool >/dev/null 2>&1 && command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool or xvfb-run missing";
-    kqtest::TempDir dir;
-    looptest::fill_demo_folder(dir, "");
-    const auto r = run_on_own_display(dir, kRecordThenKill);
+    if (!looptest::have_desktop_tools()) GTEST_SKIP() << "xdotool or xvfb-run missing";
+    looptest::DemoFolder f;
+    const kqtest::TempDir& dir = f.dir;
+    const auto r = f.run_on_own_display(kRecordThenKill);
     const std::string out = kqtest::read_file(dir.file("out.txt"));
     ASSERT_EQ(r.exit_code, 0) << r.err << out << kqtest::read_file(dir.file("err.txt"));
     EXPECT_EQ(kqtest::read_file(dir.file("code.txt")), "137\n");
     EXPECT_EQ(out.find("Replay: saved"), std::string::npos) << out;
 
     std::string name = kqtest::read_file(dir.file("name.txt"));
+    ASSERT_FALSE(name.empty()) << "no replay was written";
     name.pop_back();
     ReplayReader reader;
     std::string error;
