@@ -25,6 +25,12 @@
 #include "shell/wave_out_audio.h"
 #include "shell/win32_window.h"
 
+namespace {
+
+constexpr const char* kDisplayLostLine = "The display connection was lost; ending the run";
+
+}  // namespace
+
 GameLoop::GameLoop(LoopOptions options, SettingsStore settings)
     : options_(std::move(options)), settings_(std::move(settings)) {}
 
@@ -80,7 +86,7 @@ void GameLoop::set_up() {
 }
 
 void GameLoop::end_on_lost_display() {
-    kq::err_line("The display connection was lost; ending the run");
+    kq::err_line(kDisplayLostLine);
     tear_down();
     oam_log_.close();
 }
@@ -110,6 +116,7 @@ void GameLoop::pass() {
     draw_overlays();
     present();
     run_diagnostics();
+    end_finished_replay();
     keep_save_memory();
     pace();
     check_stop();
@@ -167,7 +174,7 @@ bool GameLoop::pump_events() {
 
 bool GameLoop::stop_from_outside() {
     if (kqp::display_lost()) {
-        kq::err_line("The display connection was lost; ending the run");
+        kq::err_line(kDisplayLostLine);
         return true;
     }
     const int signal = kqp::caught_stop_signal();
@@ -351,10 +358,7 @@ void GameLoop::pace() {
     if (!report.empty()) kq::err_text(report);
 }
 
-void GameLoop::keep_save_memory() {
-    end_finished_replay();
-    session_->keep_save_memory(now());
-}
+void GameLoop::keep_save_memory() { session_->keep_save_memory(now()); }
 
 void GameLoop::check_stop() {
     run_.previous_fast_forward = pass_.fast_forward;

@@ -390,6 +390,23 @@ std::pair<uint32_t, uint64_t> replay_count_and_size(const DemoFolder& f, const s
     return {count, bytes.size()};
 }
 
+// The replay the script named in name.txt; empty when it wrote none.
+std::string replay_named_in(const DemoFolder& f) {
+    std::string name = kqtest::read_file(f.dir.file("name.txt"));
+    if (!name.empty()) name.pop_back();
+    return name;
+}
+
+// Checks that replay `name` was saved whole: its header counts every frame the file holds, and
+// `out` has the line that says so. Returns the count.
+uint32_t expect_saved_whole(const DemoFolder& f, const std::string& name, const std::string& out) {
+    const auto [count, size] = replay_count_and_size(f, name);
+    EXPECT_GT(count, 0u);
+    EXPECT_EQ(count, (size - 64) / 2);
+    EXPECT_NE(out.find("Replay: saved " + std::to_string(count) + " frames to " + name), std::string::npos) << out;
+    return count;
+}
+
 // Records with F6 while the cursor moves; then $STOP ends the run from outside. Prints the exit code
 // to code.txt and the replay's name to name.txt, then plays the replay back into play.txt (where
 // a display is left).
@@ -419,14 +436,9 @@ TEST(GameLoopProgram, StopSignalsFinishTheRecordingAndExitWith128PlusTheSignal) 
         const std::string err = kqtest::read_file(f.dir.file("err.txt"));
         ASSERT_EQ(r.exit_code, 0) << r.err << out << err;
         EXPECT_EQ(kqtest::read_file(f.dir.file("code.txt")), std::to_string(128 + number) + "\n") << out << err;
-        std::string replay = kqtest::read_file(f.dir.file("name.txt"));
+        const std::string replay = replay_named_in(f);
         ASSERT_FALSE(replay.empty()) << "no replay was written";
-        replay.pop_back();
-        const auto [count, size] = replay_count_and_size(f, replay);
-        EXPECT_GT(count, 0u);
-        EXPECT_EQ(count, (size - 64) / 2);
-        EXPECT_NE(out.find("Replay: saved " + std::to_string(count) + " frames to " + replay), std::string::npos)
-            << out;
+        const uint32_t count = expect_saved_whole(f, replay, out);
         const std::string play = kqtest::read_file(f.dir.file("play.txt"));
         EXPECT_NE(play.find("Replay: playback finished (" + std::to_string(count) + " frames)"), std::string::npos)
             << play;
@@ -487,10 +499,7 @@ TEST(GameLoopProgram, StopSignalsEndTheRunWhileAModalDialogIsOpen) {
         ASSERT_NE(at, std::string::npos) << out;
         const auto name_at = out.find(" frames to ", at) + 11;
         const std::string name = out.substr(name_at, out.find('\n', name_at) - name_at);
-        const auto [count, size] = replay_count_and_size(f, name);
-        EXPECT_GT(count, 0u);
-        EXPECT_EQ(count, (size - 64) / 2);
-        EXPECT_EQ(out.substr(at + saved.size(), name_at - at - saved.size()), std::to_string(count) + " frames to ");
+        expect_saved_whole(f, name, out);
     }
 }
 
@@ -512,13 +521,9 @@ TEST(GameLoopProgram, ALostDisplayFinishesTheRecordingAndExitsWithOne) {
     ASSERT_EQ(r.exit_code, 0) << r.err << out << err;
     EXPECT_EQ(kqtest::read_file(f.dir.file("code.txt")), "1\n") << out << err;
     EXPECT_NE(err.find("The display connection was lost; ending the run\n"), std::string::npos) << err;
-    std::string replay = kqtest::read_file(f.dir.file("name.txt"));
+    const std::string replay = replay_named_in(f);
     ASSERT_FALSE(replay.empty()) << "no replay was written";
-    replay.pop_back();
-    const auto [count, size] = replay_count_and_size(f, replay);
-    EXPECT_GT(count, 0u);
-    EXPECT_EQ(count, (size - 64) / 2);
-    EXPECT_NE(out.find("Replay: saved " + std::to_string(count) + " frames to " + replay), std::string::npos) << out;
+    expect_saved_whole(f, replay, out);
 }
 
 }  // namespace
