@@ -21,7 +21,8 @@ bool path_exists(const std::string& path);
 
 // Settles options.rom_path from the positional word, config.ini [Paths] rom_path or the
 // prompts. True when the path is new to config.ini: it is stored (remember_rom_path) only once
-// its image has loaded. Sets pause_at_exit when the path came from config.ini or the picker.
+// the ROM has booted (with --trace, once its image has loaded). Sets pause_at_exit when the path
+// came from config.ini or the picker.
 // Throws on no choice.
 bool settle_rom_path(LaunchOptions& options, const SettingsStore& settings, const StartupPrompts& prompts);
 

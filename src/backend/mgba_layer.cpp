@@ -22,6 +22,7 @@
 #include <mgba/core/core.h>
 #include <mgba/core/log.h>
 #include <mgba/core/serialize.h>
+#include <mgba-util/memory.h>
 #include <mgba-util/vfs.h>
 #if KQ_MGBA_AUDIO_BUFFER
 #include <mgba-util/audio-buffer.h>
@@ -69,6 +70,27 @@ bool can_load_state(const mCore* core) {
            && core->loadExtraState
 #endif
         ;
+}
+
+// The library's own state loader puts a state file's save memory into the cartridge even when the
+// core refuses the state (another game's, a newer version, a bad program counter). Here the save
+// memory follows only a state the core accepted.
+bool load_state_file(mCore* core, VFile* file) {
+    mStateExtdata extdata;
+    mStateExtdataInit(&extdata);
+    void* state = mCoreExtractState(core, file, &extdata);  // null for a file shorter than a state
+    bool loaded = state != nullptr && core->loadState(core, state);
+    if (state != nullptr) mappedMemoryFree(state, core->stateSize(core));
+#if KQ_MGBA_AUDIO_BUFFER
+    // The 0.11 line restores more parts of the file: once accepted, it loads the file whole.
+    loaded = loaded && mCoreLoadStateNamed(core, file, kStateFlags);
+#else
+    mStateExtdataItem item{};
+    if (loaded && mStateExtdataGet(&extdata, EXTDATA_SAVEDATA, &item) && item.data != nullptr)
+        core->savedataRestore(core, item.data, static_cast<size_t>(item.size), true);
+#endif
+    mStateExtdataDeinit(&extdata);
+    return loaded;
 }
 
 bool fits_video_buffer(const mCore* core, size_t stride, const char* rom_path) {
@@ -261,7 +283,7 @@ bool kq_mgba_load_state(mCore* core, const char* path) {
         kq::err_linef("[mgba] kq_mgba_load_state: VFileOpen failed for %s", path);
         return false;
     }
-    const bool loaded = mCoreLoadStateNamed(core, file, kStateFlags);
+    const bool loaded = load_state_file(core, file);
     file->close(file);
     if (!loaded) kq::err_linef("[mgba] kq_mgba_load_state: mCoreLoadStateNamed failed for %s", path);
     return loaded;

@@ -212,6 +212,7 @@ struct AfterReplayCase {
     ReplayEnd end;
     StepBack step;
     const char* name;
+    bool same_pass = false;  // the step back is asked for in the pass that ends the replay
 };
 
 void PrintTo(const AfterReplayCase& c, std::ostream* os) { *os << c.name; }
@@ -264,6 +265,11 @@ TEST_P(SaveAfterReplay, KeepsThePlayersSaveMemory) {
     if (c.step == StepBack::StateLoad) tap(*loop, vk::kF5, 1, 1);
     passes(*loop, 20);
 
+    kq::ConsoleCapture console;
+    if (c.same_pass) {
+        ASSERT_EQ(c.step, StepBack::Undo);
+        loop->window().on_command(menu_id::kUndo);
+    }
     switch (c.end) {
     case ReplayEnd::RecordingSaved: tap(*loop, vk::kF6, 1, 1); break;
     case ReplayEnd::PlaybackRanOut:
@@ -276,7 +282,6 @@ TEST_P(SaveAfterReplay, KeepsThePlayersSaveMemory) {
     EXPECT_EQ(describe(save_memory(*loop)), describe(player));
     passes(*loop, 20);
 
-    kq::ConsoleCapture console;
     switch (c.step) {
     case StepBack::TimeTravel: {
         // Back through everything the history holds.
@@ -287,8 +292,12 @@ TEST_P(SaveAfterReplay, KeepsThePlayersSaveMemory) {
         break;
     }
     case StepBack::Undo:
-        loop->window().on_command(menu_id::kUndo);
-        passes(*loop, 2);
+        if (!c.same_pass) {
+            loop->window().on_command(menu_id::kUndo);
+            passes(*loop, 2);
+        }
+        EXPECT_NE(console.out().find("Undo: no order points captured yet\n"), std::string::npos) << console.out();
+        EXPECT_EQ(console.out().find("Undo: restored order point"), std::string::npos) << console.out();
         break;
     case StepBack::StateLoad:
         tap(*loop, vk::kF9, 1, 1);
@@ -307,6 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
     ReplayEnds, SaveAfterReplay,
     ::testing::Values(AfterReplayCase{ReplayEnd::RecordingSaved, StepBack::TimeTravel, "RecordingTimeTravel"},
                       AfterReplayCase{ReplayEnd::RecordingSaved, StepBack::Undo, "RecordingUndo"},
+                      AfterReplayCase{ReplayEnd::RecordingSaved, StepBack::Undo, "RecordingUndoSamePass", true},
                       AfterReplayCase{ReplayEnd::RecordingSaved, StepBack::StateLoad, "RecordingStateLoad"},
                       AfterReplayCase{ReplayEnd::PlaybackRanOut, StepBack::TimeTravel, "PlaybackTimeTravel"},
                       AfterReplayCase{ReplayEnd::PlaybackRanOut, StepBack::StateLoad, "PlaybackStateLoad"},
@@ -325,5 +335,112 @@ TEST_F(SaveLoop, AStateLoadedOutsideReplaysRestoresItsSaveMemory) {
     EXPECT_TRUE(save_memory(*loop) == before);
     loop->tear_down();
 }
+
+// A state file that does not load leaves the cartridge's save memory, the save file and the game
+// as they were; one that loads restores the save memory it was made with.
+enum class StateFile { Loads, OtherGame, OtherTitle, NewerVersion, PcPastRomEnd, Truncated };
+struct RefusedStateCase {
+    StateFile file;
+    const char* name;
+};
+
+void PrintTo(const RefusedStateCase& c, std::ostream* os) { *os << c.name; }
+
+class StateLoadSave : public SaveLoop, public ::testing::WithParamInterface<RefusedStateCase> {};
+
+// The demo under another game code (header complement fixed): its states belong to another game.
+void write_other_game_rom(const std::string& demo, const std::string& path) {
+    std::string bytes = kqtest::read_file(demo);
+    ASSERT_GT(bytes.size(), 0xC0u);
+    bytes.replace(0xAC, 4, "KQOT");
+    int sum = 0;
+    for (size_t i = 0xA0; i < 0xBD; ++i) sum += static_cast<uint8_t>(bytes[i]);
+    bytes[0xBD] = static_cast<char>(-(sum + 0x19));
+    kqtest::write_file(path, bytes);
+}
+
+void put32(std::string& bytes, size_t at, uint32_t value) {
+    ASSERT_LE(at + 4, bytes.size());
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> 8 * i);
+}
+
+TEST_P(StateLoadSave, OnlyAStateThatLoadsChangesTheSave) {
+    const StateFile kind = GetParam().file;
+    const std::string state = dir_.file("state_0.ss");
+    const std::string other = dir_.file("other.gba");
+    write_other_game_rom(demo_, other);
+    // Whole save files, as the game writes them.
+    kqtest::write_file(sav_, std::string("KQSV\x05").append(0x8000 - 5, '\xFF'));
+    kqtest::write_file(dir_.file("other.sav"), std::string("KQSV\x07").append(0x8000 - 5, '\xFF'));
+    auto loop = start();
+
+    // The state carries a save memory that differs from the one the game goes on with.
+    if (kind == StateFile::OtherGame) {
+        loop->window().set_pending_rom(other);
+        passes(*loop, 30);
+    }
+    tap(*loop, vk::kF5, 1, 1);
+    const std::string in_state = save_memory(*loop);
+    if (kind == StateFile::OtherGame) {
+        loop->window().set_pending_rom(demo_);
+        passes(*loop, 30);
+    }
+    tap(*loop, kKeyA);
+    ASSERT_EQ(orders(*loop), 1u);
+    for (int i = 0; i < 300 && orders_in(kqtest::read_file(sav_)) != 1u; ++i) passes(*loop, 1);
+    const std::string player = save_memory(*loop);
+    const std::string player_file = kqtest::read_file(sav_);
+    ASSERT_EQ(orders_in(player_file), 1u);
+    ASSERT_NE(describe(in_state), describe(player));
+
+    std::string bytes = kqtest::read_file(state);
+    ASSERT_GT(bytes.size(), 0x100u);
+    switch (kind) {
+    case StateFile::Loads:
+    case StateFile::OtherGame: break;
+    case StateFile::OtherTitle: bytes[0x10] = static_cast<char>(bytes[0x10] ^ 0xFF); break;
+    case StateFile::NewerVersion: bytes[3] = 0x7f; break;
+    case StateFile::PcPastRomEnd:  // r15 of the saved processor, 16 MiB into the cartridge
+        put32(bytes, 0x20 + 15 * 4, 0x0AFFFFF0u);
+        break;
+    case StateFile::Truncated: bytes.resize(bytes.size() / 2); break;
+    }
+    kqtest::write_file(state, bytes);
+
+    kq::ConsoleCapture console;
+    tap(*loop, vk::kF9, 1, 1);
+    passes(*loop, 90);  // past the next look at the save memory
+    if (kind == StateFile::Loads) {
+        EXPECT_NE(console.out().find("Successfully loaded state from: state_0.ss\n"), std::string::npos)
+            << console.out() << console.err();
+        EXPECT_EQ(describe(save_memory(*loop)), describe(in_state));
+        EXPECT_TRUE(save_memory(*loop) == in_state);
+        EXPECT_EQ(orders(*loop), 0u);
+        loop->tear_down();
+        EXPECT_EQ(describe(kqtest::read_file(sav_)), describe(in_state));
+        return;
+    }
+    EXPECT_NE(console.err().find("Failed to load state from: state_0.ss\n"), std::string::npos) << console.err();
+    EXPECT_EQ(console.out().find("Successfully loaded state"), std::string::npos) << console.out();
+    EXPECT_EQ(describe(save_memory(*loop)), describe(player));
+    EXPECT_TRUE(save_memory(*loop) == player);
+    EXPECT_TRUE(kqtest::read_file(sav_) == player_file);
+    // The game goes on where it was.
+    EXPECT_EQ(orders(*loop), 1u);
+    loop->tear_down();
+    EXPECT_EQ(describe(kqtest::read_file(sav_)), describe(player_file));
+    EXPECT_TRUE(kqtest::read_file(sav_) == player_file);
+}
+
+INSTANTIATE_TEST_SUITE_P(StateFiles, StateLoadSave,
+                         ::testing::Values(RefusedStateCase{StateFile::Loads, "Loads"},
+                                           RefusedStateCase{StateFile::OtherGame, "OtherGame"},
+                                           RefusedStateCase{StateFile::OtherTitle, "OtherTitle"},
+                                           RefusedStateCase{StateFile::NewerVersion, "NewerVersion"},
+                                           RefusedStateCase{StateFile::PcPastRomEnd, "PcPastRomEnd"},
+                                           RefusedStateCase{StateFile::Truncated, "Truncated"}),
+                         [](const ::testing::TestParamInfo<RefusedStateCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
