@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -172,6 +173,52 @@ TEST_F(LayerCore, AStateCarriesTheSaveMemoryOnlyWhenSavedWithIt) {
         EXPECT_EQ(read32(core_, rom::kCounterAddr), counter);
         EXPECT_EQ(kq_mgba_read8(core_, rom::kSramAddr), with == StateSaveMemory::included ? sram_at_save : sram_now);
     }
+}
+
+// Damaged state files, at random: one that does not load leaves the game and its save memory as
+// they were; one that loads brings its own.
+TEST_F(LayerCore, AStateThatDoesNotLoadLeavesTheSaveMemory) {
+    const std::string good = dir_.file("good.ss"), bad = dir_.file("bad.ss");
+    run(5);
+    ASSERT_TRUE(kq_mgba_save_state(core_, good.c_str()));
+    const std::string state = kqtest::read_file(good);
+    run(7);
+    std::vector<uint8_t> before;
+    ASSERT_TRUE(kq_mgba_read_save_memory(core_, before));
+    ASSERT_FALSE(before.empty());
+    uint32_t counter = read32(core_, rom::kCounterAddr);
+
+    std::mt19937 rng(30);
+    int refused = 0;
+    kq::ConsoleCapture console;
+    for (int i = 0; i < 300; ++i) {
+        std::string bytes = state;
+        switch (i % 3) {
+        case 0:  // the header and processor: versions, game, cycles, registers
+            for (int n = 1 + rng() % 4; n > 0; --n) bytes[rng() % 0x130] = static_cast<char>(rng());
+            break;
+        case 1: bytes.resize(rng() % bytes.size()); break;
+        case 2:  // a refused header with the save memory part damaged behind it
+            bytes[0x10] = static_cast<char>(bytes[0x10] ^ 0x55);
+            for (int n = 1 + rng() % 8; n > 0; --n) bytes[bytes.size() - 1 - rng() % 0x9000] = static_cast<char>(rng());
+            break;
+        }
+        kqtest::write_file(bad, bytes);
+        if (kq_mgba_load_state(core_, bad.c_str())) {
+            // Loaded: back to a known game before the next file.
+            ASSERT_TRUE(kq_mgba_load_state(core_, good.c_str()));
+            run(7);
+            ASSERT_TRUE(kq_mgba_read_save_memory(core_, before));
+            counter = read32(core_, rom::kCounterAddr);
+            continue;
+        }
+        ++refused;
+        std::vector<uint8_t> after;
+        ASSERT_TRUE(kq_mgba_read_save_memory(core_, after));
+        ASSERT_TRUE(after == before) << "file " << i;
+        ASSERT_EQ(read32(core_, rom::kCounterAddr), counter) << "file " << i;
+    }
+    EXPECT_GT(refused, 150);
 }
 
 TEST_F(LayerCore, SavingThroughALinkReplacesItsTarget) {
