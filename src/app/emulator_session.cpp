@@ -1,5 +1,6 @@
 #include "app/emulator_session.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "backend/mgba_layer.h"
@@ -30,6 +31,8 @@ void EmulatorSession::switch_rom(const std::string& rom_path, const std::string&
     std::unique_ptr<mCore, CoreDeleter> core(boot_core(boot_, rom_path, staged_patch, &patch));
     if (!core) throw std::runtime_error("kq_mgba_create failed for new ROM: " + rom_path);
     release();
+    // A smaller picture (a Game Boy's) never draws the rest of the buffer: black there, not the old game.
+    std::fill(video_.begin(), video_.end(), 0u);
     bind(std::move(core), rom_path, std::move(patch));
 }
 

@@ -24,7 +24,8 @@ public:
     EmulatorSession& operator=(const EmulatorSession&) = delete;
 
     // Boots `rom_path` (with `staged_patch` when no explicit patch is set, see boot_core) on the
-    // same video buffer and probe, then releases the previous core. When the boot fails
+    // same video buffer and probe, then releases the previous core and blacks the buffer out for
+    // the new game's first frame. When the boot fails
     // (std::runtime_error "kq_mgba_create failed for new ROM: <path>", or the boot's own error)
     // the running core stays as it was.
     void switch_rom(const std::string& rom_path, const std::string& staged_patch = {});

@@ -124,4 +124,41 @@ TEST_F(LoopDisplaysTest, PanelShowsTheRecordingAndTheActiveCheats) {
     loop_.reset();
 }
 
+// A Game Boy picture (160 x 144) after the demo's fills its place at the top left and leaves the
+// rest of the console picture black, not the demo's last picture.
+TEST_F(LoopDisplaysTest, RomSwitchToASmallerPictureShowsBlackAroundIt) {
+    const std::string gb = dir_.file("small.gb");
+    kqtest::write_file(gb, kqtest::make_sgb_rom());
+    Win32Window& w = loop_->window();
+    w.set_show_hud(false);
+    w.set_input_display(false);
+    w.set_sidebar(false);
+    run_to(30);
+    const ViewRect whole{0, 0, 960, 640};
+    ASSERT_EQ(w.presenter().game_rect(), whole);
+    // Frame pixels outside the top-left 160 x 144 that are not black.
+    const auto lit_outside = [&](const kqwin::Screenshot& shot) {
+        int n = 0;
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 240; ++x) n += (x >= 160 || y >= 144) && frame_pixel(shot, whole, x, y) != 0;
+        return n;
+    };
+    {
+        kqwin::Screenshot shot(w);
+        ASSERT_TRUE(shot.valid());
+        ASSERT_GT(lit_outside(shot), 0) << "the demo draws there";
+    }
+    w.set_pending_rom(gb);
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        loop_->pass();
+        kqwin::Screenshot shot(w);
+        ASSERT_TRUE(shot.valid());
+        EXPECT_EQ(lit_outside(shot), 0);
+        EXPECT_NE(frame_pixel(shot, whole, 0, 0), 0u) << "the Game Boy picture";
+        EXPECT_NE(frame_pixel(shot, whole, 159, 143), 0u) << "the Game Boy picture";
+    }
+}
+
+
 }  // namespace
