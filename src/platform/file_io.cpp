@@ -130,9 +130,16 @@ bool replace_file(const std::string& path, const void* data, size_t size, std::s
     const std::string target = resolve_write_target(path);
     // Only a regular file is replaced: a FIFO, device or folder in its place stays as it is.
     struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-        error = target + (S_ISDIR(existing.st_mode) ? " is a folder, not a file" : " is not a regular file");
-        return false;
+    if (::stat(target.c_str(), &existing) == 0) {
+        if (!S_ISREG(existing.st_mode)) {
+            error = target + (S_ISDIR(existing.st_mode) ? " is a folder, not a file" : " is not a regular file");
+            return false;
+        }
+        // The rename would also replace a file we may not write: a read-only file stays as it is.
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+            error = std::strerror(errno);
+            return false;
+        }
     }
     std::string temp = folder_of(target) + "/.kq-save-XXXXXX";
     const int raw = ::mkostemp(temp.data(), O_CLOEXEC);

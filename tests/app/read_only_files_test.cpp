@@ -1,0 +1,189 @@
+// User files the player made read-only: a save refuses to replace them and says why. The saves
+// run in a child process under an unprivileged user, since root may write any file.
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <grp.h>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "backend/mgba_layer.h"
+#include "core/cartridge_save.h"
+#include "core/console.h"
+#include "core/ini_file.h"
+#include "core/settings_store.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+struct Outcome {
+    std::optional<bool> ok;  // the call's result; none for a call that reports only through its line
+    std::string err;
+};
+
+// Runs each save in a forked child, as "nobody" when we are root, and brings back what each
+// returned and wrote on standard error. Empty when the child could not run them.
+std::vector<Outcome> run_unprivileged(const std::vector<std::function<std::optional<bool>()>>& saves) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid < 0) return {};
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(2);
+        std::string report;
+        for (const auto& save : saves) {
+            kq::ConsoleCapture console;
+            const std::optional<bool> ok = save();
+            report += ok ? (*ok ? '1' : '0') : '-';
+            report += console.err();
+            report += '\0';
+        }
+        size_t done = 0;
+        while (done < report.size()) {
+            const ssize_t n = ::write(fds[1], report.data() + done, report.size() - done);
+            if (n <= 0) ::_exit(3);
+            done += static_cast<size_t>(n);
+        }
+        ::_exit(0);  // no exit handlers (nor leak checks) in the child
+    }
+    ::close(fds[1]);
+    std::string report;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) report.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    std::vector<Outcome> outcomes;
+    size_t start = 0;
+    for (size_t end; (end = report.find('\0', start)) != std::string::npos; start = end + 1) {
+        const std::string row = report.substr(start, end - start);
+        if (row.empty()) return {};
+        Outcome outcome;
+        if (row[0] != '-') outcome.ok = row[0] == '1';
+        outcome.err = row.substr(1);
+        outcomes.push_back(outcome);
+    }
+    return outcomes;
+}
+
+mode_t mode_of(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// config.ini, the .sav and a state slot, each read-only and (as a control) writable: a read-only
+// file is not replaced, the save fails with its line and the reason, and the file keeps its bytes
+// and mode; a writable one is replaced and keeps its mode.
+TEST(ReadOnlyUserFiles, AreNotReplacedAndTheSaveSaysWhy) {
+    std::vector<uint32_t> video(240 * 160);
+    mCore* core = kq_mgba_create(KQ_BUILD_DIR "/demo/demo.gba", video.data(), 240);
+    ASSERT_NE(core, nullptr);
+    for (int i = 0; i < 60; ++i) kq_mgba_run_frame(core, 0);
+
+    kqtest::TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);  // traversable by the unprivileged user
+    const bool root = ::geteuid() == 0;
+
+    struct Case {
+        std::string what;
+        std::string name;
+        std::string bytes;
+        bool through_link;
+        std::function<std::optional<bool>(const std::string& path)> save;
+        std::function<std::string(const std::string& path)> failure_line;
+    };
+    const auto settings = [](const std::string& path) -> std::optional<bool> {
+        return SettingsStore(path).update([](IniFile& ini) { ini.set("Display", "sidebar", "1"); });
+    };
+    const auto settings_line = [](const std::string& path) {
+        return "Settings not saved: cannot write " + path + " (Permission denied)\n";
+    };
+    const auto cartridge = [](const std::string& path) -> std::optional<bool> {
+        CartridgeSave save(path);
+        save.load();
+        save.store({'K', 'Q', 'S', 'V', 9, 0, 0, 0});
+        return std::nullopt;
+    };
+    const auto cartridge_line = [](const std::string& path) {
+        return "Save file " + path + ": cannot be written (Permission denied)\n";
+    };
+    const auto state = [core](const std::string& path) -> std::optional<bool> {
+        return kq_mgba_save_state(core, path.c_str());
+    };
+    const auto state_line = [](const std::string& path) {
+        return "[mgba] kq_mgba_save_state: VFileOpen failed for " + path + " (Permission denied)\n";
+    };
+    const Case cases[] = {
+        {"config.ini", "config.ini", "; the player's note\n[Display]\nsidebar=0\n", false, settings, settings_line},
+        {"config.ini through a link", "config.ini", "; the player's note\n[Display]\nsidebar=0\n", true, settings,
+         settings_line},
+        {"save file", "demo.sav", "KQSV\x01\x02\x03", false, cartridge, cartridge_line},
+        {"state slot", "demo.ss1", "an older state", false, state, state_line},
+    };
+
+    struct Row {
+        const Case* c;
+        mode_t mode;
+        std::string folder, path, file;  // `path` is what the save is given, `file` what holds the bytes
+    };
+    std::vector<Row> rows;
+    std::vector<std::function<std::optional<bool>()>> saves;
+    for (const Case& c : cases) {
+        for (const mode_t mode : {mode_t(0444), mode_t(0644)}) {
+            Row row{&c, mode, dir.file(std::to_string(rows.size())), "", ""};
+            // Writable by that user and not sticky, so only the file's own mode stands in the way.
+            ASSERT_EQ(::mkdir(row.folder.c_str(), 0777), 0);
+            ASSERT_EQ(::chmod(row.folder.c_str(), 0777), 0);
+            row.path = row.folder + "/" + c.name;
+            row.file = c.through_link ? row.folder + "/real-" + c.name : row.path;
+            kqtest::write_file(row.file, c.bytes);
+            if (root) {
+                ASSERT_EQ(::chown(row.file.c_str(), kNobody, kNobody), 0);  // the player's own file
+            }
+            ASSERT_EQ(::chmod(row.file.c_str(), mode), 0);
+            if (c.through_link) {
+                ASSERT_EQ(::symlink(("real-" + c.name).c_str(), row.path.c_str()), 0);
+            }
+            saves.push_back([&c, path = row.path] { return c.save(path); });
+            rows.push_back(row);
+        }
+    }
+
+    const std::vector<Outcome> outcomes = run_unprivileged(saves);
+    kq_mgba_destroy(core);
+    ASSERT_EQ(outcomes.size(), rows.size()) << "the saves did not run as an unprivileged user";
+
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        const bool writable = row.mode & 0200;
+        SCOPED_TRACE(row.c->what + (writable ? ", writable" : ", read-only"));
+        if (outcomes[i].ok) {
+            EXPECT_EQ(*outcomes[i].ok, writable);
+        }
+        EXPECT_EQ(outcomes[i].err, writable ? "" : row.c->failure_line(row.path));
+        EXPECT_EQ(kqtest::read_file(row.file) == row.c->bytes, !writable);
+        EXPECT_EQ(mode_of(row.file), row.mode);
+        // Nothing but the file (and the link) in the folder: no temporary file left behind.
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(row.folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected{row.c->name};
+        if (row.c->through_link) expected.push_back("real-" + row.c->name);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
+    }
+}
+
+}  // namespace
