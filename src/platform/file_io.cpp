@@ -130,7 +130,8 @@ bool replace_file(const std::string& path, const void* data, size_t size, std::s
     const std::string target = resolve_write_target(path);
     // Only a regular file is replaced: a FIFO, device or folder in its place stays as it is.
     struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0) {
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists) {
         if (!S_ISREG(existing.st_mode)) {
             error = target + (S_ISDIR(existing.st_mode) ? " is a folder, not a file" : " is not a regular file");
             return false;
@@ -149,9 +150,8 @@ bool replace_file(const std::string& path, const void* data, size_t size, std::s
     }
     Fd fd(raw);
     // Keep the permissions of the file being replaced; a new file gets the usual 0644 less umask.
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0) {
-        ::fchmod(fd.get(), old.st_mode & 07777);
+    if (exists) {
+        ::fchmod(fd.get(), existing.st_mode & 07777);
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);

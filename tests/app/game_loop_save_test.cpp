@@ -353,9 +353,7 @@ void write_other_game_rom(const std::string& demo, const std::string& path) {
     std::string bytes = kqtest::read_file(demo);
     ASSERT_GT(bytes.size(), 0xC0u);
     bytes.replace(0xAC, 4, "KQOT");
-    int sum = 0;
-    for (size_t i = 0xA0; i < 0xBD; ++i) sum += static_cast<uint8_t>(bytes[i]);
-    bytes[0xBD] = static_cast<char>(-(sum + 0x19));
+    bytes[0xBD] = static_cast<char>(kqtest::header_complement(reinterpret_cast<const uint8_t*>(bytes.data())));
     kqtest::write_file(path, bytes);
 }
 

@@ -45,6 +45,12 @@ std::string read_file(const std::string& path) {
     return ss.str();
 }
 
+uint8_t header_complement(const uint8_t* rom) {
+    uint8_t sum = 0;
+    for (size_t i = 0xA0; i <= 0xBC; ++i) sum = static_cast<uint8_t>(sum + rom[i]);
+    return static_cast<uint8_t>(-(0x19 + sum));
+}
+
 std::vector<uint8_t> make_rom(const std::string& title, const std::string& game_code, uint8_t version, size_t size) {
     std::vector<uint8_t> rom(size, 0);
     for (size_t i = 0; i < title.size() && i < 12; ++i) rom[0xA0 + i] = static_cast<uint8_t>(title[i]);
@@ -53,9 +59,7 @@ std::vector<uint8_t> make_rom(const std::string& title, const std::string& game_
     rom[0xB1] = '1';
     rom[0xB2] = 0x96;
     rom[0xBC] = version;
-    uint8_t sum = 0;
-    for (size_t i = 0xA0; i <= 0xBC; ++i) sum = static_cast<uint8_t>(sum + rom[i]);
-    rom[0xBD] = static_cast<uint8_t>(-(0x19 + sum));
+    rom[0xBD] = header_complement(rom.data());
     return rom;
 }
 

@@ -24,6 +24,9 @@ void write_file(const std::string& path, const std::string& bytes);
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 std::string read_file(const std::string& path);
 
+// The header complement (byte 0xBD) for the header bytes 0xA0..0xBC of `rom`.
+uint8_t header_complement(const uint8_t* rom);
+
 // A minimal cartridge image with a valid header (title, game code, maker "01", 0x96, complement).
 std::vector<uint8_t> make_rom(const std::string& title, const std::string& game_code, uint8_t version,
                               size_t size = 0x200);
