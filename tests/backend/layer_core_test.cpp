@@ -176,7 +176,8 @@ TEST_F(LayerCore, AStateCarriesTheSaveMemoryOnlyWhenSavedWithIt) {
 }
 
 // Damaged state files, at random: one that does not load leaves the game and its save memory as
-// they were; one that loads brings its own.
+// they were; one that loads brings a save memory of the cartridge's size that the file holds whole,
+// or keeps the cartridge's when the file's table no longer names one.
 TEST_F(LayerCore, AStateThatDoesNotLoadLeavesTheSaveMemory) {
     const std::string good = dir_.file("good.ss"), bad = dir_.file("bad.ss");
     run(5);
@@ -187,13 +188,16 @@ TEST_F(LayerCore, AStateThatDoesNotLoadLeavesTheSaveMemory) {
     ASSERT_TRUE(kq_mgba_read_save_memory(core_, before));
     ASSERT_FALSE(before.empty());
     uint32_t counter = read32(core_, rom::kCounterAddr);
+    // The core's state, a table of two 16-byte entries, then the save memory.
+    const size_t table = state.size() - 32 - before.size();
+    ASSERT_EQ(state[table], 2);
 
     std::mt19937 rng(30);
     int refused = 0;
     kq::ConsoleCapture console;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 500; ++i) {
         std::string bytes = state;
-        switch (i % 3) {
+        switch (i % 5) {
         case 0:  // the header and processor: versions, game, cycles, registers
             for (int n = 1 + rng() % 4; n > 0; --n) bytes[rng() % 0x130] = static_cast<char>(rng());
             break;
@@ -202,9 +206,22 @@ TEST_F(LayerCore, AStateThatDoesNotLoadLeavesTheSaveMemory) {
             bytes[0x10] = static_cast<char>(bytes[0x10] ^ 0x55);
             for (int n = 1 + rng() % 8; n > 0; --n) bytes[bytes.size() - 1 - rng() % 0x9000] = static_cast<char>(rng());
             break;
+        case 3: bytes.resize(table + rng() % (bytes.size() - table)); break;  // cut inside the extra data
+        case 4:  // the table's bytes: kinds, sizes, places
+            for (int n = 1 + rng() % 3; n > 0; --n) {
+                const size_t at = table + rng() % 32;
+                if (rng() % 2) bytes[at] = static_cast<char>(rng());
+                else bytes[at] = static_cast<char>(bytes[at] ^ (1 << rng() % 8));
+            }
+            break;
         }
         kqtest::write_file(bad, bytes);
+        std::vector<uint8_t> after;
         if (kq_mgba_load_state(core_, bad.c_str())) {
+            ASSERT_TRUE(kq_mgba_read_save_memory(core_, after));
+            ASSERT_EQ(after.size(), before.size()) << "file " << i;
+            ASSERT_TRUE(after == before || bytes.find(std::string(after.begin(), after.end())) != std::string::npos)
+                << "file " << i;
             // Loaded: back to a known game before the next file.
             ASSERT_TRUE(kq_mgba_load_state(core_, good.c_str()));
             run(7);
@@ -213,12 +230,11 @@ TEST_F(LayerCore, AStateThatDoesNotLoadLeavesTheSaveMemory) {
             continue;
         }
         ++refused;
-        std::vector<uint8_t> after;
         ASSERT_TRUE(kq_mgba_read_save_memory(core_, after));
         ASSERT_TRUE(after == before) << "file " << i;
         ASSERT_EQ(read32(core_, rom::kCounterAddr), counter) << "file " << i;
     }
-    EXPECT_GT(refused, 150);
+    EXPECT_GT(refused, 300);
 }
 
 TEST_F(LayerCore, SavingThroughALinkReplacesItsTarget) {
