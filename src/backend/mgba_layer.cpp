@@ -113,9 +113,13 @@ bool load_state_file(mCore* core, VFile* file, std::string& why) {
     void* state = mCoreExtractState(core, file, &extdata);  // null for a file shorter than a state
     mStateExtdataItem item{};
     const bool has_save = mStateExtdataGet(&extdata, EXTDATA_SAVEDATA, &item) && item.data != nullptr;
-    // The running game, put back when the state's save memory turns out not to fit it.
-    std::vector<uint8_t> running(has_save ? state_size : 0);
-    if (has_save) core->saveState(core, running.data());
+    // The running game and its save memory, put back when the state's save memory turns out not
+    // to fit the cartridge.
+    std::vector<uint8_t> running(has_save ? state_size : 0), running_save;
+    if (has_save) {
+        core->saveState(core, running.data());
+        kq_mgba_read_save_memory(core, running_save);
+    }
     bool loaded = state != nullptr && core->loadState(core, state);
     if (state != nullptr) mappedMemoryFree(state, state_size);
     if (loaded && has_save) {
@@ -125,6 +129,10 @@ bool load_state_file(mCore* core, VFile* file, std::string& why) {
             why = "its save memory is " + std::to_string(item.size) + " bytes, the cartridge's is " +
                   std::to_string(cartridge);
             core->loadState(core, running.data());
+            // Switching to the state's save type may have grown a save memory of another size.
+            std::vector<uint8_t> now;
+            kq_mgba_read_save_memory(core, now);
+            if (now != running_save) kq_mgba_load_save_memory(core, running_save.data(), running_save.size());
             loaded = false;
         }
     }

@@ -237,6 +237,54 @@ TEST_F(LayerCore, AStateThatDoesNotLoadLeavesTheSaveMemory) {
     EXPECT_GT(refused, 300);
 }
 
+// A state whose save memory is shorter than the cartridge's is refused, whatever the cartridge
+// held: nothing of it, a save memory of its own size the game has not used yet, or one in use.
+TEST_F(LayerCore, AStateWithAShortSaveMemoryLeavesTheCartridgeAsItWas) {
+    run(10);
+    std::vector<uint8_t> used;
+    ASSERT_TRUE(kq_mgba_read_save_memory(core_, used));
+    ASSERT_EQ(used.size(), 0x8000u);
+    const std::string path = dir_.file("short.ss");
+    ASSERT_TRUE(kq_mgba_save_state(core_, path.c_str()));
+    std::string bytes = kqtest::read_file(path);
+    const size_t table = bytes.size() - 32 - used.size();
+    ASSERT_EQ(bytes[table], 2);
+    bytes[table + 4] = 0, bytes[table + 5] = 1;  // 0x100 bytes of save memory, then the file ends
+    bytes.resize(table + 32 + 0x100);
+    kqtest::write_file(path, bytes);
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> save;  // put in before the game runs
+        int frames;                 // then run
+    } cases[] = {
+        {"no save memory", {}, 0},
+        {"an unused save memory of another size", std::vector<uint8_t>(0x100, 0x42), 0},
+        {"a save memory in use", {}, 10},
+    };
+    std::vector<uint32_t> video(240 * 160);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mCore* core = kq_mgba_create(rom_path_.c_str(), video.data(), 240);
+        ASSERT_NE(core, nullptr);
+        if (!c.save.empty()) ASSERT_TRUE(kq_mgba_load_save_memory(core, c.save.data(), c.save.size()));
+        for (int i = 0; i < c.frames; ++i) kq_mgba_run_frame(core, 0);
+        std::vector<uint8_t> before, after;
+        ASSERT_TRUE(kq_mgba_read_save_memory(core, before));
+        const uint32_t counter = read32(core, rom::kCounterAddr);
+        kq::ConsoleCapture console;
+        EXPECT_FALSE(kq_mgba_load_state(core, path.c_str()));
+        EXPECT_EQ(console.err(), "[mgba] kq_mgba_load_state: " + path +
+                                     ": its save memory is 256 bytes, the cartridge's is 32768\n"
+                                     "[mgba] kq_mgba_load_state: mCoreLoadStateNamed failed for " + path + "\n");
+        ASSERT_TRUE(kq_mgba_read_save_memory(core, after));
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_TRUE(after == before);
+        EXPECT_EQ(read32(core, rom::kCounterAddr), counter);
+        kq_mgba_destroy(core);
+    }
+}
+
 TEST_F(LayerCore, SavingThroughALinkReplacesItsTarget) {
     std::filesystem::create_directory(dir_.file("slots"));
     const std::string link = dir_.file("state_0.ss"), target = dir_.file("slots/first.ss");
