@@ -1,6 +1,7 @@
 #include "backend/mgba_layer.h"
 
 #include "backend/mgba_compat.h"
+#include "backend/state_extdata.h"
 #include "core/console.h"
 #include "core/log_repeat_limiter.h"
 #include "platform/file_io.h"
@@ -72,22 +73,77 @@ bool can_load_state(const mCore* core) {
         ;
 }
 
+bool is_png(VFile* file) {
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    uint8_t start[8];
+    const bool png = file->seek(file, 0, SEEK_SET) == 0 && file->read(file, start, sizeof start) == sizeof start &&
+                     std::memcmp(start, signature, sizeof start) == 0;
+    file->seek(file, 0, SEEK_SET);
+    return png;
+}
+
+// The size of the save memory the cartridge holds now; 0 for none.
+size_t save_memory_size(mCore* core) {
+    void* copy = nullptr;
+    const size_t size = core->savedataClone(core, &copy);
+    std::free(copy);  // the library hands out the copy from malloc
+    return copy != nullptr ? size : 0;
+}
+
 // The library's own state loader puts a state file's save memory into the cartridge even when the
-// core refuses the state (another game's, a newer version, a bad program counter). Here the save
-// memory follows only a state the core accepted.
-bool load_state_file(mCore* core, VFile* file) {
+// core refuses the state (another game's, a newer version, a bad program counter), trusts the
+// sizes in the file's extra-data table, and puts in a save memory shorter than the cartridge's
+// over the start of it. Here a file loads whole or changes nothing: its table is checked against
+// the file first, and the save memory follows only a state the core accepted and only when it
+// fills the cartridge's save memory exactly. `why` says what was wrong with the file.
+bool load_state_file(mCore* core, VFile* file, std::string& why) {
+    const size_t state_size = core->stateSize(core);
+    const ssize_t file_size = file->size(file);
+    if (file_size > 0 && !is_png(file)) {  // a PNG state carries its parts in chunks the library reads
+        why = state_extdata_fault(static_cast<uint64_t>(file_size), state_size,
+                                  [file](uint64_t offset, void* out, size_t size) {
+                                      return file->seek(file, static_cast<off_t>(offset), SEEK_SET) ==
+                                                 static_cast<off_t>(offset) &&
+                                             file->read(file, out, size) == static_cast<ssize_t>(size);
+                                  });
+        if (!why.empty()) return false;
+    }
     mStateExtdata extdata;
     mStateExtdataInit(&extdata);
     void* state = mCoreExtractState(core, file, &extdata);  // null for a file shorter than a state
+    mStateExtdataItem item{};
+    const bool has_save = mStateExtdataGet(&extdata, EXTDATA_SAVEDATA, &item) && item.data != nullptr;
+    // The running game and its save memory, put back when the state's save memory turns out not
+    // to fit the cartridge.
+    std::vector<uint8_t> running(has_save ? state_size : 0), running_save;
+    if (has_save) {
+        core->saveState(core, running.data());
+        kq_mgba_read_save_memory(core, running_save);
+    }
     bool loaded = state != nullptr && core->loadState(core, state);
-    if (state != nullptr) mappedMemoryFree(state, core->stateSize(core));
+    if (state != nullptr) mappedMemoryFree(state, state_size);
+    if (loaded && has_save) {
+        // The state sets the cartridge's save type, and with it the size of its save memory.
+        const size_t cartridge = save_memory_size(core);
+        if (static_cast<size_t>(item.size) != cartridge) {
+            why = "its save memory is " + std::to_string(item.size) + " bytes, the cartridge's is " +
+                  std::to_string(cartridge);
+            core->loadState(core, running.data());
+            // Switching to the state's save type may have grown a save memory of another size.
+            std::vector<uint8_t> now;
+            kq_mgba_read_save_memory(core, now);
+            if (now != running_save) kq_mgba_load_save_memory(core, running_save.data(), running_save.size());
+            loaded = false;
+        }
+    }
 #if KQ_MGBA_AUDIO_BUFFER
     // The 0.11 line restores more parts of the file: once accepted, it loads the file whole.
     loaded = loaded && mCoreLoadStateNamed(core, file, kStateFlags);
 #else
-    mStateExtdataItem item{};
-    if (loaded && mStateExtdataGet(&extdata, EXTDATA_SAVEDATA, &item) && item.data != nullptr)
-        core->savedataRestore(core, item.data, static_cast<size_t>(item.size), true);
+    if (loaded && has_save && !core->savedataRestore(core, item.data, static_cast<size_t>(item.size), true)) {
+        why = "the cartridge did not take its save memory";
+        loaded = false;
+    }
 #endif
     mStateExtdataDeinit(&extdata);
     return loaded;
@@ -273,7 +329,8 @@ bool kq_mgba_save_state(mCore* core, const char* path, StateSaveMemory with) {
 }
 
 bool kq_mgba_load_state(mCore* core, const char* path) {
-    if (!can_load_state(core) || path == nullptr) return false;
+    // A file's load also keeps the running game and measures the cartridge's save memory.
+    if (!can_load_state(core) || !core->saveState || !core->savedataClone || path == nullptr) return false;
     // Opened without blocking and only as a regular file: a FIFO or device is refused.
     std::string error;
     const int fd = kqp::open_regular_file(path, error);
@@ -283,8 +340,10 @@ bool kq_mgba_load_state(mCore* core, const char* path) {
         kq::err_linef("[mgba] kq_mgba_load_state: VFileOpen failed for %s", path);
         return false;
     }
-    const bool loaded = load_state_file(core, file);
+    std::string why;
+    const bool loaded = load_state_file(core, file, why);
     file->close(file);
+    if (!why.empty()) kq::err_linef("[mgba] kq_mgba_load_state: %s: %s", path, why.c_str());
     if (!loaded) kq::err_linef("[mgba] kq_mgba_load_state: mCoreLoadStateNamed failed for %s", path);
     return loaded;
 }

@@ -2,6 +2,7 @@
 // identity after a switch, on the demo (needs a display: the suite runs under Xvfb).
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
 #include "core/console.h"
 #include "core/replay_file.h"
@@ -337,11 +338,28 @@ TEST_F(SaveLoop, AStateLoadedOutsideReplaysRestoresItsSaveMemory) {
 }
 
 // A state file that does not load leaves the cartridge's save memory, the save file and the game
-// as they were; one that loads restores the save memory it was made with.
-enum class StateFile { Loads, OtherGame, OtherTitle, NewerVersion, PcPastRomEnd, Truncated };
+// as they were; one that loads restores the save memory it was made with, or keeps the cartridge's
+// when it carries none.
+enum class StateFile {
+    Loads,
+    NoExtraData,
+    OtherGame,
+    OtherTitle,
+    NewerVersion,
+    PcPastRomEnd,
+    Truncated,
+    CutInTable,
+    CutInSaveMemory,
+    TableGarbage,
+    TableWithoutEnd,
+    EntryPastFile,
+    HugeSaveSize,
+    ShortSaveMemory,
+};
 struct RefusedStateCase {
     StateFile file;
     const char* name;
+    const char* reason = "";  // what the layer's line says is wrong with the file, if it says
 };
 
 void PrintTo(const RefusedStateCase& c, std::ostream* os) { *os << c.name; }
@@ -393,9 +411,34 @@ TEST_P(StateLoadSave, OnlyAStateThatLoadsChangesTheSave) {
 
     std::string bytes = kqtest::read_file(state);
     ASSERT_GT(bytes.size(), 0x100u);
+    // The core's state, then a table of two 16-byte entries (the save memory, the end), then the
+    // save memory.
+    const size_t table = bytes.size() - 32 - 0x8000;
+    ASSERT_EQ(bytes.substr(table, 8), std::string("\x02\0\0\0\0\x80\0\0", 8));
     switch (kind) {
     case StateFile::Loads:
     case StateFile::OtherGame: break;
+    case StateFile::NoExtraData: bytes.resize(table); break;
+    case StateFile::CutInTable: bytes.resize(table + 8); break;
+    case StateFile::CutInSaveMemory: bytes.pop_back(); break;
+    case StateFile::TableGarbage: {
+        std::mt19937 rng(33);
+        for (size_t i = table; i < bytes.size(); ++i) bytes[i] = static_cast<char>(rng());
+        break;
+    }
+    case StateFile::TableWithoutEnd:  // entries of a kind the library skips, none of them the end
+        for (size_t at = table; at + 16 <= bytes.size(); at += 16) {
+            bytes.replace(at, 16, 16, '\0');
+            put32(bytes, at, 0x200);
+        }
+        break;
+    case StateFile::EntryPastFile: put32(bytes, table + 8, static_cast<uint32_t>(bytes.size() - 0x100)); break;
+    case StateFile::HugeSaveSize: put32(bytes, table + 4, 0xFFFFFFF0u); break;
+    case StateFile::ShortSaveMemory:  // a whole file whose save memory covers only the start of the cartridge's
+        put32(bytes, table + 4, 0x100);
+        bytes.resize(table + 32 + 0x100);
+        bytes.replace(table + 32, 5, "KQSV\x09");
+        break;
     case StateFile::OtherTitle: bytes[0x10] = static_cast<char>(bytes[0x10] ^ 0xFF); break;
     case StateFile::NewerVersion: bytes[3] = 0x7f; break;
     case StateFile::PcPastRomEnd:  // r15 of the saved processor, 16 MiB into the cartridge
@@ -408,17 +451,26 @@ TEST_P(StateLoadSave, OnlyAStateThatLoadsChangesTheSave) {
     kq::ConsoleCapture console;
     tap(*loop, vk::kF9, 1, 1);
     passes(*loop, 90);  // past the next look at the save memory
-    if (kind == StateFile::Loads) {
+    if (kind == StateFile::Loads || kind == StateFile::NoExtraData) {
+        const std::string& kept = kind == StateFile::Loads ? in_state : player;
         EXPECT_NE(console.out().find("Successfully loaded state from: state_0.ss\n"), std::string::npos)
             << console.out() << console.err();
-        EXPECT_EQ(describe(save_memory(*loop)), describe(in_state));
-        EXPECT_TRUE(save_memory(*loop) == in_state);
+        EXPECT_EQ(console.err(), "");
+        EXPECT_EQ(describe(save_memory(*loop)), describe(kept));
+        EXPECT_TRUE(save_memory(*loop) == kept);
         EXPECT_EQ(orders(*loop), 0u);
         loop->tear_down();
-        EXPECT_EQ(describe(kqtest::read_file(sav_)), describe(in_state));
+        EXPECT_EQ(describe(kqtest::read_file(sav_)), describe(kept));
+        EXPECT_TRUE(kqtest::read_file(sav_) == kept);
         return;
     }
-    EXPECT_NE(console.err().find("Failed to load state from: state_0.ss\n"), std::string::npos) << console.err();
+    const size_t failed = console.err().find("Failed to load state from: state_0.ss\n");
+    EXPECT_NE(failed, std::string::npos) << console.err();
+    if (*GetParam().reason != '\0') {
+        const size_t reason =
+            console.err().find(std::string("[mgba] kq_mgba_load_state: state_0.ss: ") + GetParam().reason);
+        EXPECT_LT(reason, failed) << console.err();
+    }
     EXPECT_EQ(console.out().find("Successfully loaded state"), std::string::npos) << console.out();
     EXPECT_EQ(describe(save_memory(*loop)), describe(player));
     EXPECT_TRUE(save_memory(*loop) == player);
@@ -431,12 +483,27 @@ TEST_P(StateLoadSave, OnlyAStateThatLoadsChangesTheSave) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StateFiles, StateLoadSave,
-                         ::testing::Values(RefusedStateCase{StateFile::Loads, "Loads"},
-                                           RefusedStateCase{StateFile::OtherGame, "OtherGame"},
-                                           RefusedStateCase{StateFile::OtherTitle, "OtherTitle"},
-                                           RefusedStateCase{StateFile::NewerVersion, "NewerVersion"},
-                                           RefusedStateCase{StateFile::PcPastRomEnd, "PcPastRomEnd"},
-                                           RefusedStateCase{StateFile::Truncated, "Truncated"}),
+                         ::testing::Values(
+                             RefusedStateCase{StateFile::Loads, "Loads"},
+                             RefusedStateCase{StateFile::NoExtraData, "NoExtraData"},
+                             RefusedStateCase{StateFile::OtherGame, "OtherGame"},
+                             RefusedStateCase{StateFile::OtherTitle, "OtherTitle"},
+                             RefusedStateCase{StateFile::NewerVersion, "NewerVersion"},
+                             RefusedStateCase{StateFile::PcPastRomEnd, "PcPastRomEnd"},
+                             RefusedStateCase{StateFile::Truncated, "Truncated"},
+                             RefusedStateCase{StateFile::CutInTable, "CutInTable",
+                                              "its extra data is cut short inside its table (entry 0 at byte "},
+                             RefusedStateCase{StateFile::CutInSaveMemory, "CutInSaveMemory",
+                                              "its extra data entry 0 (tag 2) claims 32768 bytes at byte "},
+                             RefusedStateCase{StateFile::TableGarbage, "TableGarbage", "its extra data entry 0 (tag "},
+                             RefusedStateCase{StateFile::TableWithoutEnd, "TableWithoutEnd",
+                                              "its extra data table has no end within 256 entries"},
+                             RefusedStateCase{StateFile::EntryPastFile, "EntryPastFile",
+                                              "its extra data entry 0 (tag 2) claims 32768 bytes at byte "},
+                             RefusedStateCase{StateFile::HugeSaveSize, "HugeSaveSize",
+                                              "its extra data entry 0 (tag 2) claims -16 bytes at byte "},
+                             RefusedStateCase{StateFile::ShortSaveMemory, "ShortSaveMemory",
+                                              "its save memory is 256 bytes, the cartridge's is 32768"}),
                          [](const ::testing::TestParamInfo<RefusedStateCase>& info) {
                              return std::string(info.param.name);
                          });

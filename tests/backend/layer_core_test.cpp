@@ -176,7 +176,8 @@ TEST_F(LayerCore, AStateCarriesTheSaveMemoryOnlyWhenSavedWithIt) {
 }
 
 // Damaged state files, at random: one that does not load leaves the game and its save memory as
-// they were; one that loads brings its own.
+// they were; one that loads brings a save memory of the cartridge's size that the file holds whole,
+// or keeps the cartridge's when the file's table no longer names one.
 TEST_F(LayerCore, AStateThatDoesNotLoadLeavesTheSaveMemory) {
     const std::string good = dir_.file("good.ss"), bad = dir_.file("bad.ss");
     run(5);
@@ -187,13 +188,16 @@ TEST_F(LayerCore, AStateThatDoesNotLoadLeavesTheSaveMemory) {
     ASSERT_TRUE(kq_mgba_read_save_memory(core_, before));
     ASSERT_FALSE(before.empty());
     uint32_t counter = read32(core_, rom::kCounterAddr);
+    // The core's state, a table of two 16-byte entries, then the save memory.
+    const size_t table = state.size() - 32 - before.size();
+    ASSERT_EQ(state[table], 2);
 
     std::mt19937 rng(30);
     int refused = 0;
     kq::ConsoleCapture console;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 500; ++i) {
         std::string bytes = state;
-        switch (i % 3) {
+        switch (i % 5) {
         case 0:  // the header and processor: versions, game, cycles, registers
             for (int n = 1 + rng() % 4; n > 0; --n) bytes[rng() % 0x130] = static_cast<char>(rng());
             break;
@@ -202,9 +206,22 @@ TEST_F(LayerCore, AStateThatDoesNotLoadLeavesTheSaveMemory) {
             bytes[0x10] = static_cast<char>(bytes[0x10] ^ 0x55);
             for (int n = 1 + rng() % 8; n > 0; --n) bytes[bytes.size() - 1 - rng() % 0x9000] = static_cast<char>(rng());
             break;
+        case 3: bytes.resize(table + rng() % (bytes.size() - table)); break;  // cut inside the extra data
+        case 4:  // the table's bytes: kinds, sizes, places
+            for (int n = 1 + rng() % 3; n > 0; --n) {
+                const size_t at = table + rng() % 32;
+                if (rng() % 2) bytes[at] = static_cast<char>(rng());
+                else bytes[at] = static_cast<char>(bytes[at] ^ (1 << rng() % 8));
+            }
+            break;
         }
         kqtest::write_file(bad, bytes);
+        std::vector<uint8_t> after;
         if (kq_mgba_load_state(core_, bad.c_str())) {
+            ASSERT_TRUE(kq_mgba_read_save_memory(core_, after));
+            ASSERT_EQ(after.size(), before.size()) << "file " << i;
+            ASSERT_TRUE(after == before || bytes.find(std::string(after.begin(), after.end())) != std::string::npos)
+                << "file " << i;
             // Loaded: back to a known game before the next file.
             ASSERT_TRUE(kq_mgba_load_state(core_, good.c_str()));
             run(7);
@@ -213,12 +230,59 @@ TEST_F(LayerCore, AStateThatDoesNotLoadLeavesTheSaveMemory) {
             continue;
         }
         ++refused;
-        std::vector<uint8_t> after;
         ASSERT_TRUE(kq_mgba_read_save_memory(core_, after));
         ASSERT_TRUE(after == before) << "file " << i;
         ASSERT_EQ(read32(core_, rom::kCounterAddr), counter) << "file " << i;
     }
-    EXPECT_GT(refused, 150);
+    EXPECT_GT(refused, 300);
+}
+
+// A state whose save memory is shorter than the cartridge's is refused, whatever the cartridge
+// held: nothing of it, a save memory of its own size the game has not used yet, or one in use.
+TEST_F(LayerCore, AStateWithAShortSaveMemoryLeavesTheCartridgeAsItWas) {
+    run(10);
+    std::vector<uint8_t> used;
+    ASSERT_TRUE(kq_mgba_read_save_memory(core_, used));
+    ASSERT_EQ(used.size(), 0x8000u);
+    const std::string path = dir_.file("short.ss");
+    ASSERT_TRUE(kq_mgba_save_state(core_, path.c_str()));
+    std::string bytes = kqtest::read_file(path);
+    const size_t table = bytes.size() - 32 - used.size();
+    ASSERT_EQ(bytes[table], 2);
+    bytes[table + 4] = 0, bytes[table + 5] = 1;  // 0x100 bytes of save memory, then the file ends
+    bytes.resize(table + 32 + 0x100);
+    kqtest::write_file(path, bytes);
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> save;  // put in before the game runs
+        int frames;                 // then run
+    } cases[] = {
+        {"no save memory", {}, 0},
+        {"an unused save memory of another size", std::vector<uint8_t>(0x100, 0x42), 0},
+        {"a save memory in use", {}, 10},
+    };
+    std::vector<uint32_t> video(240 * 160);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mCore* core = kq_mgba_create(rom_path_.c_str(), video.data(), 240);
+        ASSERT_NE(core, nullptr);
+        if (!c.save.empty()) ASSERT_TRUE(kq_mgba_load_save_memory(core, c.save.data(), c.save.size()));
+        for (int i = 0; i < c.frames; ++i) kq_mgba_run_frame(core, 0);
+        std::vector<uint8_t> before, after;
+        ASSERT_TRUE(kq_mgba_read_save_memory(core, before));
+        const uint32_t counter = read32(core, rom::kCounterAddr);
+        kq::ConsoleCapture console;
+        EXPECT_FALSE(kq_mgba_load_state(core, path.c_str()));
+        EXPECT_EQ(console.err(), "[mgba] kq_mgba_load_state: " + path +
+                                     ": its save memory is 256 bytes, the cartridge's is 32768\n"
+                                     "[mgba] kq_mgba_load_state: mCoreLoadStateNamed failed for " + path + "\n");
+        ASSERT_TRUE(kq_mgba_read_save_memory(core, after));
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_TRUE(after == before);
+        EXPECT_EQ(read32(core, rom::kCounterAddr), counter);
+        kq_mgba_destroy(core);
+    }
 }
 
 TEST_F(LayerCore, SavingThroughALinkReplacesItsTarget) {
