@@ -137,6 +137,11 @@ bool replace_file(const std::string& path, const void* data, size_t size, std::s
             return false;
         }
         // The rename would also replace a file we may not write: a read-only file stays as it is.
+        // A mode that lets nobody write the file holds for root as well.
+        if ((existing.st_mode & 0222) == 0) {
+            error = std::strerror(EACCES);
+            return false;
+        }
         if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
             error = std::strerror(errno);
             return false;
