@@ -142,7 +142,9 @@ bool replace_file(const std::string& path, const void* data, size_t size, std::s
             error = std::strerror(EACCES);
             return false;
         }
-        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        // access() rather than faccessat2, which sandboxes may refuse. A check the system refuses
+        // or does not know decides nothing: the rename still fails on an immutable file.
+        if (::access(target.c_str(), W_OK) != 0 && errno != EPERM && errno != ENOSYS) {
             error = std::strerror(errno);
             return false;
         }

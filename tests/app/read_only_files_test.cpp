@@ -1,14 +1,22 @@
 // User files the player made read-only: a save refuses to replace them and says why, whoever runs
-// the program. Each set of saves runs in a forked child that is set up first: dropped to an
-// unprivileged user, or left as the suite's own user (root in CI).
+// the program, and a writable file is saved even where the system refuses the write check itself.
+// Each set of saves runs in a forked child that is set up first: dropped to an unprivileged user,
+// left as the suite's own user (root in CI), or put under a seccomp filter as a sandbox would.
 #include <algorithm>
+#include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <optional>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -22,9 +30,27 @@
 #include "core/settings_store.h"
 #include "test_support.h"
 
+#ifndef __NR_faccessat2
+#define __NR_faccessat2 439  // the same number on every architecture
+#endif
+
 namespace {
 
 constexpr uid_t kNobody = 65534;
+
+#if defined(__x86_64__)
+constexpr uint32_t kAuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr uint32_t kAuditArch = AUDIT_ARCH_AARCH64;
+#elif defined(__i386__)
+constexpr uint32_t kAuditArch = AUDIT_ARCH_I386;
+#elif defined(__arm__)
+constexpr uint32_t kAuditArch = AUDIT_ARCH_ARM;
+#elif defined(__riscv) && __riscv_xlen == 64
+constexpr uint32_t kAuditArch = AUDIT_ARCH_RISCV64;
+#else
+constexpr uint32_t kAuditArch = 0;  // the filter below does not know this machine
+#endif
 
 struct Outcome {
     std::optional<bool> ok;  // the call's result; none for a call that reports only through its line
@@ -84,6 +110,34 @@ std::vector<Outcome> run_in_child(const Prepare& prepare, const std::vector<Save
 // As "nobody" when we are root, since root may write any file the mode lets anyone write.
 bool drop_privileges() {
     return ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0);
+}
+
+struct Refusal {
+    long syscall;
+    int error;
+};
+
+// A seccomp filter that answers the given system calls with an error, as a container's does for
+// calls newer than it knows.
+Prepare refuse(std::vector<Refusal> refusals) {
+    return [refusals] {
+        if (kAuditArch == 0) return false;
+        std::vector<sock_filter> code{
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        };
+        for (const Refusal& r : refusals) {
+            code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(r.syscall), 0, 1));
+            const uint32_t answer = SECCOMP_RET_ERRNO | (static_cast<uint32_t>(r.error) & SECCOMP_RET_DATA);
+            code.push_back(BPF_STMT(BPF_RET | BPF_K, answer));
+        }
+        code.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+        const sock_fprog program{static_cast<unsigned short>(code.size()), code.data()};
+        return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+               ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    };
 }
 
 mode_t mode_of(const std::string& path) {
@@ -217,6 +271,21 @@ TEST(ReadOnlyUserFiles, AreNotReplacedAndTheSaveSaysWhy) {
     expect_only_writable_files_replaced({
         {"as an unprivileged user", drop_privileges, true, {0444, 0464, 0644}},
         {"as the suite's user", [] { return true; }, false, {0444, 0644}},
+    });
+}
+
+// A sandbox that answers the write check with EPERM, or a kernel without faccessat2, does not stop a
+// save the system allows; a read-only file still stays as it is.
+TEST(ReadOnlyUserFiles, AWriteCheckTheSystemRefusesBlocksNoSave) {
+    std::vector<Refusal> every_check{{__NR_faccessat, EPERM}, {__NR_faccessat2, EPERM}};
+#ifdef __NR_access
+    every_check.push_back({__NR_access, EPERM});
+#endif
+    ASSERT_NE(kAuditArch, 0u) << "no seccomp architecture known for this build";
+    expect_only_writable_files_replaced({
+        {"with faccessat2 refused (EPERM)", refuse({{__NR_faccessat2, EPERM}}), false, {0444, 0644}},
+        {"with faccessat2 unknown (ENOSYS)", refuse({{__NR_faccessat2, ENOSYS}}), false, {0444, 0644}},
+        {"with access, faccessat and faccessat2 refused (EPERM)", refuse(every_check), false, {0444, 0644}},
     });
 }
 
