@@ -137,7 +137,14 @@ bool replace_file(const std::string& path, const void* data, size_t size, std::s
             return false;
         }
         // The rename would also replace a file we may not write: a read-only file stays as it is.
-        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        // A mode that lets nobody write the file holds for root as well.
+        if ((existing.st_mode & 0222) == 0) {
+            error = std::strerror(EACCES);
+            return false;
+        }
+        // access() rather than faccessat2, which sandboxes may refuse. A check the system refuses
+        // or does not know decides nothing: the rename still fails on an immutable file.
+        if (::access(target.c_str(), W_OK) != 0 && errno != EPERM && errno != ENOSYS) {
             error = std::strerror(errno);
             return false;
         }

@@ -1,12 +1,22 @@
-// User files the player made read-only: a save refuses to replace them and says why. The saves
-// run in a child process under an unprivileged user, since root may write any file.
+// User files the player made read-only: a save refuses to replace them and says why, whoever runs
+// the program, and a writable file is saved even where the system refuses the write check itself.
+// Each set of saves runs in a forked child that is set up first: dropped to an unprivileged user,
+// left as the suite's own user (root in CI), or put under a seccomp filter as a sandbox would.
 #include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <optional>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -20,26 +30,46 @@
 #include "core/settings_store.h"
 #include "test_support.h"
 
+#ifndef __NR_faccessat2
+#define __NR_faccessat2 439  // the same number on every architecture
+#endif
+
 namespace {
 
 constexpr uid_t kNobody = 65534;
+
+#if defined(__x86_64__)
+constexpr uint32_t kAuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr uint32_t kAuditArch = AUDIT_ARCH_AARCH64;
+#elif defined(__i386__)
+constexpr uint32_t kAuditArch = AUDIT_ARCH_I386;
+#elif defined(__arm__)
+constexpr uint32_t kAuditArch = AUDIT_ARCH_ARM;
+#elif defined(__riscv) && __riscv_xlen == 64
+constexpr uint32_t kAuditArch = AUDIT_ARCH_RISCV64;
+#else
+constexpr uint32_t kAuditArch = 0;  // the filter below does not know this machine
+#endif
 
 struct Outcome {
     std::optional<bool> ok;  // the call's result; none for a call that reports only through its line
     std::string err;
 };
 
-// Runs each save in a forked child, as "nobody" when we are root, and brings back what each
-// returned and wrote on standard error. Empty when the child could not run them.
-std::vector<Outcome> run_unprivileged(const std::vector<std::function<std::optional<bool>()>>& saves) {
+using Prepare = std::function<bool()>;  // what the child does before the saves; false stops it
+using Save = std::function<std::optional<bool>()>;
+
+// Runs each save in a forked child after `prepare` and brings back what each returned and wrote
+// on standard error. Empty when the child could not prepare or run them.
+std::vector<Outcome> run_in_child(const Prepare& prepare, const std::vector<Save>& saves) {
     int fds[2];
     if (::pipe(fds) != 0) return {};
     const pid_t pid = ::fork();
     if (pid < 0) return {};
     if (pid == 0) {
         ::close(fds[0]);
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-            ::_exit(2);
+        if (!prepare()) ::_exit(2);
         std::string report;
         for (const auto& save : saves) {
             kq::ConsoleCapture console;
@@ -77,15 +107,57 @@ std::vector<Outcome> run_unprivileged(const std::vector<std::function<std::optio
     return outcomes;
 }
 
+// As "nobody" when we are root, since root may write any file the mode lets anyone write.
+bool drop_privileges() {
+    return ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0);
+}
+
+struct Refusal {
+    long syscall;
+    int error;
+};
+
+// A seccomp filter that answers the given system calls with an error, as a container's does for
+// calls newer than it knows.
+Prepare refuse(std::vector<Refusal> refusals) {
+    return [refusals] {
+        if (kAuditArch == 0) return false;
+        std::vector<sock_filter> code{
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        };
+        for (const Refusal& r : refusals) {
+            code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(r.syscall), 0, 1));
+            const uint32_t answer = SECCOMP_RET_ERRNO | (static_cast<uint32_t>(r.error) & SECCOMP_RET_DATA);
+            code.push_back(BPF_STMT(BPF_RET | BPF_K, answer));
+        }
+        code.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+        const sock_fprog program{static_cast<unsigned short>(code.size()), code.data()};
+        return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+               ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    };
+}
+
 mode_t mode_of(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-// config.ini, the .sav and a state slot, each read-only and (as a control) writable: a read-only
-// file is not replaced, the save fails with its line and the reason, and the file keeps its bytes
-// and mode; a writable one is replaced and keeps its mode.
-TEST(ReadOnlyUserFiles, AreNotReplacedAndTheSaveSaysWhy) {
+// Who saves: how the child is set up, whether the files are the unprivileged player's own, and
+// the modes they get. The saving user owns the files, so the owner's write bit says what to expect.
+struct Run {
+    std::string who;
+    Prepare prepare;
+    bool players_files;
+    std::vector<mode_t> modes;
+};
+
+// config.ini, the .sav and a state slot, each read-only and (as a control) writable, saved in each
+// run: a read-only file is not replaced, the save fails with its line and the reason, and the file
+// keeps its bytes and mode; a writable one is replaced, silently, and keeps its mode.
+void expect_only_writable_files_replaced(const std::vector<Run>& runs) {
     std::vector<uint32_t> video(240 * 160);
     mCore* core = kq_mgba_create(KQ_BUILD_DIR "/demo/demo.gba", video.data(), 240);
     ASSERT_NE(core, nullptr);
@@ -133,41 +205,47 @@ TEST(ReadOnlyUserFiles, AreNotReplacedAndTheSaveSaysWhy) {
     };
 
     struct Row {
+        const Run* run;
         const Case* c;
         mode_t mode;
         std::string folder, path, file;  // `path` is what the save is given, `file` what holds the bytes
     };
     std::vector<Row> rows;
-    std::vector<std::function<std::optional<bool>()>> saves;
-    for (const Case& c : cases) {
-        for (const mode_t mode : {mode_t(0444), mode_t(0644)}) {
-            Row row{&c, mode, dir.file(std::to_string(rows.size())), "", ""};
-            // Writable by that user and not sticky, so only the file's own mode stands in the way.
-            ASSERT_EQ(::mkdir(row.folder.c_str(), 0777), 0);
-            ASSERT_EQ(::chmod(row.folder.c_str(), 0777), 0);
-            row.path = row.folder + "/" + c.name;
-            row.file = c.through_link ? row.folder + "/real-" + c.name : row.path;
-            kqtest::write_file(row.file, c.bytes);
-            if (root) {
-                ASSERT_EQ(::chown(row.file.c_str(), kNobody, kNobody), 0);  // the player's own file
+    std::vector<Outcome> outcomes;
+    for (const Run& run : runs) {
+        std::vector<Save> saves;
+        for (const Case& c : cases) {
+            for (const mode_t mode : run.modes) {
+                Row row{&run, &c, mode, dir.file(std::to_string(rows.size())), "", ""};
+                // Writable by that user and not sticky, so only the file's own mode stands in the way.
+                ASSERT_EQ(::mkdir(row.folder.c_str(), 0777), 0);
+                ASSERT_EQ(::chmod(row.folder.c_str(), 0777), 0);
+                row.path = row.folder + "/" + c.name;
+                row.file = c.through_link ? row.folder + "/real-" + c.name : row.path;
+                kqtest::write_file(row.file, c.bytes);
+                if (root && run.players_files) {
+                    ASSERT_EQ(::chown(row.file.c_str(), kNobody, kNobody), 0);  // the player's own file
+                }
+                ASSERT_EQ(::chmod(row.file.c_str(), mode), 0);
+                if (c.through_link) {
+                    ASSERT_EQ(::symlink(("real-" + c.name).c_str(), row.path.c_str()), 0);
+                }
+                saves.push_back([&c, path = row.path] { return c.save(path); });
+                rows.push_back(row);
             }
-            ASSERT_EQ(::chmod(row.file.c_str(), mode), 0);
-            if (c.through_link) {
-                ASSERT_EQ(::symlink(("real-" + c.name).c_str(), row.path.c_str()), 0);
-            }
-            saves.push_back([&c, path = row.path] { return c.save(path); });
-            rows.push_back(row);
         }
+        const std::vector<Outcome> ran = run_in_child(run.prepare, saves);
+        ASSERT_EQ(ran.size(), saves.size()) << "the saves did not run " << run.who;
+        outcomes.insert(outcomes.end(), ran.begin(), ran.end());
     }
-
-    const std::vector<Outcome> outcomes = run_unprivileged(saves);
     kq_mgba_destroy(core);
-    ASSERT_EQ(outcomes.size(), rows.size()) << "the saves did not run as an unprivileged user";
 
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
         const bool writable = row.mode & 0200;
-        SCOPED_TRACE(row.c->what + (writable ? ", writable" : ", read-only"));
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(row.mode));
+        SCOPED_TRACE(row.c->what + ", mode " + mode + ", " + row.run->who);
         if (outcomes[i].ok) {
             EXPECT_EQ(*outcomes[i].ok, writable);
         }
@@ -184,6 +262,31 @@ TEST(ReadOnlyUserFiles, AreNotReplacedAndTheSaveSaysWhy) {
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(names, expected);
     }
+}
+
+// The player's own files saved by the player, and the suite's files saved by the suite's user: as
+// root, a file whose mode lets nobody write it stays as it is too. Mode 0464 lets the group write
+// but not the owner, who saves: a mode that lets someone write does not let everyone.
+TEST(ReadOnlyUserFiles, AreNotReplacedAndTheSaveSaysWhy) {
+    expect_only_writable_files_replaced({
+        {"as an unprivileged user", drop_privileges, true, {0444, 0464, 0644}},
+        {"as the suite's user", [] { return true; }, false, {0444, 0644}},
+    });
+}
+
+// A sandbox that answers the write check with EPERM, or a kernel without faccessat2, does not stop a
+// save the system allows; a read-only file still stays as it is.
+TEST(ReadOnlyUserFiles, AWriteCheckTheSystemRefusesBlocksNoSave) {
+    std::vector<Refusal> every_check{{__NR_faccessat, EPERM}, {__NR_faccessat2, EPERM}};
+#ifdef __NR_access
+    every_check.push_back({__NR_access, EPERM});
+#endif
+    ASSERT_NE(kAuditArch, 0u) << "no seccomp architecture known for this build";
+    expect_only_writable_files_replaced({
+        {"with faccessat2 refused (EPERM)", refuse({{__NR_faccessat2, EPERM}}), false, {0444, 0644}},
+        {"with faccessat2 unknown (ENOSYS)", refuse({{__NR_faccessat2, ENOSYS}}), false, {0444, 0644}},
+        {"with access, faccessat and faccessat2 refused (EPERM)", refuse(every_check), false, {0444, 0644}},
+    });
 }
 
 }  // namespace
