@@ -120,6 +120,13 @@ bool load_state_file(mCore* core, VFile* file, std::string& why) {
         core->saveState(core, running.data());
         kq_mgba_read_save_memory(core, running_save);
     }
+    const auto put_back = [&] {
+        core->loadState(core, running.data());
+        // Switching to the state's save type may have grown a save memory of another size.
+        std::vector<uint8_t> now;
+        kq_mgba_read_save_memory(core, now);
+        if (now != running_save) kq_mgba_load_save_memory(core, running_save.data(), running_save.size());
+    };
     bool loaded = state != nullptr && core->loadState(core, state);
     if (state != nullptr) mappedMemoryFree(state, state_size);
     if (loaded && has_save) {
@@ -128,11 +135,7 @@ bool load_state_file(mCore* core, VFile* file, std::string& why) {
         if (static_cast<size_t>(item.size) != cartridge) {
             why = "its save memory is " + std::to_string(item.size) + " bytes, the cartridge's is " +
                   std::to_string(cartridge);
-            core->loadState(core, running.data());
-            // Switching to the state's save type may have grown a save memory of another size.
-            std::vector<uint8_t> now;
-            kq_mgba_read_save_memory(core, now);
-            if (now != running_save) kq_mgba_load_save_memory(core, running_save.data(), running_save.size());
+            put_back();
             loaded = false;
         }
     }
@@ -142,6 +145,7 @@ bool load_state_file(mCore* core, VFile* file, std::string& why) {
 #else
     if (loaded && has_save && !core->savedataRestore(core, item.data, static_cast<size_t>(item.size), true)) {
         why = "the cartridge did not take its save memory";
+        put_back();
         loaded = false;
     }
 #endif
