@@ -82,14 +82,6 @@ bool is_png(VFile* file) {
     return png;
 }
 
-// The size of the save memory the cartridge holds now; 0 for none.
-size_t save_memory_size(mCore* core) {
-    void* copy = nullptr;
-    const size_t size = core->savedataClone(core, &copy);
-    std::free(copy);  // the library hands out the copy from malloc
-    return copy != nullptr ? size : 0;
-}
-
 // The library's own state loader puts a state file's save memory into the cartridge even when the
 // core refuses the state (another game's, a newer version, a bad program counter), trusts the
 // sizes in the file's extra-data table, and puts in a save memory shorter than the cartridge's
@@ -131,10 +123,11 @@ bool load_state_file(mCore* core, VFile* file, std::string& why) {
     if (state != nullptr) mappedMemoryFree(state, state_size);
     if (loaded && has_save) {
         // The state sets the cartridge's save type, and with it the size of its save memory.
-        const size_t cartridge = save_memory_size(core);
-        if (static_cast<size_t>(item.size) != cartridge) {
+        std::vector<uint8_t> cartridge;
+        kq_mgba_read_save_memory(core, cartridge);
+        if (static_cast<size_t>(item.size) != cartridge.size()) {
             why = "its save memory is " + std::to_string(item.size) + " bytes, the cartridge's is " +
-                  std::to_string(cartridge);
+                  std::to_string(cartridge.size());
             put_back();
             loaded = false;
         }
