@@ -2,6 +2,7 @@
 
 #include "backend/mgba_compat.h"
 #include "backend/state_extdata.h"
+#include "backend/state_png.h"
 #include "core/console.h"
 #include "core/log_repeat_limiter.h"
 #include "platform/file_io.h"
@@ -91,14 +92,16 @@ bool is_png(VFile* file) {
 bool load_state_file(mCore* core, VFile* file, std::string& why) {
     const size_t state_size = core->stateSize(core);
     const ssize_t file_size = file->size(file);
-    if (file_size > 0 && !is_png(file)) {  // a PNG state carries its parts in chunks the library reads
-        why = state_extdata_fault(static_cast<uint64_t>(file_size), state_size,
-                                  [file](uint64_t offset, void* out, size_t size) {
-                                      return file->seek(file, static_cast<off_t>(offset), SEEK_SET) ==
-                                                 static_cast<off_t>(offset) &&
-                                             file->read(file, out, size) == static_cast<ssize_t>(size);
-                                  });
+    if (file_size > 0) {
+        const StateFileRead read = [file](uint64_t offset, void* out, size_t size) {
+            return file->seek(file, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset) &&
+                   file->read(file, out, size) == static_cast<ssize_t>(size);
+        };
+        // A PNG state carries its parts as zlib streams in chunks, which the library's reader trusts.
+        why = is_png(file) ? state_png_fault(static_cast<uint64_t>(file_size), state_size, read)
+                           : state_extdata_fault(static_cast<uint64_t>(file_size), state_size, read);
         if (!why.empty()) return false;
+        file->seek(file, 0, SEEK_SET);  // the library tells a PNG state by the bytes where the file stands
     }
     mStateExtdata extdata;
     mStateExtdataInit(&extdata);

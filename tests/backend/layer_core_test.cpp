@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 #include "backend/oam_sprite.h"
 #include "core/console.h"
 #include "fake_core.h"
+#include "png_state.h"
 #include "../core/replay_fixture.h"
 #include "test_rom.h"
 #include "test_support.h"
@@ -177,16 +179,21 @@ TEST_F(LayerCore, AStateCarriesTheSaveMemoryOnlyWhenSavedWithIt) {
 
 // Damaged state files, at random: one that does not load leaves the game and its save memory as
 // they were; one that loads brings a save memory of the cartridge's size that the file holds whole,
-// or keeps the cartridge's when the file's table no longer names one.
+// or keeps the cartridge's when the file's table no longer names one. The same for PNG states as
+// the library writes them, damaged in the chunks that hold the state.
 TEST_F(LayerCore, AStateThatDoesNotLoadLeavesTheSaveMemory) {
     const std::string good = dir_.file("good.ss"), bad = dir_.file("bad.ss");
     run(5);
     ASSERT_TRUE(kq_mgba_save_state(core_, good.c_str()));
     const std::string state = kqtest::read_file(good);
+    std::vector<uint8_t> in_png;
+    ASSERT_TRUE(kq_mgba_read_save_memory(core_, in_png));
+    const std::string png = kqtest::library_png_state(core_, SAVESTATE_SAVEDATA);
     run(7);
     std::vector<uint8_t> before;
     ASSERT_TRUE(kq_mgba_read_save_memory(core_, before));
     ASSERT_FALSE(before.empty());
+    ASSERT_NE(in_png, before);
     uint32_t counter = read32(core_, rom::kCounterAddr);
     // The core's state, a table of two 16-byte entries, then the save memory.
     const size_t table = state.size() - 32 - before.size();
@@ -195,6 +202,28 @@ TEST_F(LayerCore, AStateThatDoesNotLoadLeavesTheSaveMemory) {
     std::mt19937 rng(30);
     int refused = 0;
     kq::ConsoleCapture console;
+    // Loads `bytes`: refused, nothing changes; loaded, the save memory is the cartridge's or one
+    // the file holds whole.
+    using Holds = std::function<bool(const std::string& file, const std::vector<uint8_t>& save)>;
+    const auto load = [&](const std::string& bytes, const char* kind, int i, const Holds& holds_whole) {
+        kqtest::write_file(bad, bytes);
+        std::vector<uint8_t> after;
+        if (kq_mgba_load_state(core_, bad.c_str())) {
+            ASSERT_TRUE(kq_mgba_read_save_memory(core_, after));
+            ASSERT_EQ(after.size(), before.size()) << kind << i;
+            ASSERT_TRUE(after == before || holds_whole(bytes, after)) << kind << i;
+            // Loaded: back to a known game before the next file.
+            ASSERT_TRUE(kq_mgba_load_state(core_, good.c_str()));
+            run(7);
+            ASSERT_TRUE(kq_mgba_read_save_memory(core_, before));
+            counter = read32(core_, rom::kCounterAddr);
+            return;
+        }
+        ++refused;
+        ASSERT_TRUE(kq_mgba_read_save_memory(core_, after));
+        ASSERT_TRUE(after == before) << kind << i;
+        ASSERT_EQ(read32(core_, rom::kCounterAddr), counter) << kind << i;
+    };
     for (int i = 0; i < 500; ++i) {
         std::string bytes = state;
         switch (i % 5) {
@@ -215,24 +244,53 @@ TEST_F(LayerCore, AStateThatDoesNotLoadLeavesTheSaveMemory) {
             }
             break;
         }
-        kqtest::write_file(bad, bytes);
-        std::vector<uint8_t> after;
-        if (kq_mgba_load_state(core_, bad.c_str())) {
-            ASSERT_TRUE(kq_mgba_read_save_memory(core_, after));
-            ASSERT_EQ(after.size(), before.size()) << "file " << i;
-            ASSERT_TRUE(after == before || bytes.find(std::string(after.begin(), after.end())) != std::string::npos)
-                << "file " << i;
-            // Loaded: back to a known game before the next file.
-            ASSERT_TRUE(kq_mgba_load_state(core_, good.c_str()));
-            run(7);
-            ASSERT_TRUE(kq_mgba_read_save_memory(core_, before));
-            counter = read32(core_, rom::kCounterAddr);
-            continue;
+        load(bytes, "file ", i, [](const std::string& file, const std::vector<uint8_t>& save) {
+            return file.find(std::string(save.begin(), save.end())) != std::string::npos;
+        });
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(refused, 300);
+
+    // The PNG state: its picture, then gbAs (the core state) and gbAx (the save memory), then IEND.
+    const size_t gbas = kqtest::find_png_chunk(png, "gbAs"), gbax = kqtest::find_png_chunk(png, "gbAx");
+    const size_t iend = kqtest::find_png_chunk(png, "IEND");
+    ASSERT_LT(gbas, gbax);
+    ASSERT_EQ(iend, png.size() - 12);
+    const Holds holds_whole = [&](const std::string&, const std::vector<uint8_t>& save) { return save == in_png; };
+    // As the library wrote it, it loads and brings its save memory.
+    kqtest::write_file(bad, png);
+    ASSERT_TRUE(kq_mgba_load_state(core_, bad.c_str()));
+    std::vector<uint8_t> loaded;
+    ASSERT_TRUE(kq_mgba_read_save_memory(core_, loaded));
+    ASSERT_TRUE(loaded == in_png);
+    ASSERT_TRUE(kq_mgba_load_state(core_, good.c_str()));
+    run(7);
+    ASSERT_TRUE(kq_mgba_read_save_memory(core_, before));
+    counter = read32(core_, rom::kCounterAddr);
+    refused = 0;
+    for (int i = 0; i < 400; ++i) {
+        std::string bytes = png;
+        const size_t chunk = rng() % 2 ? gbas : gbax;
+        const size_t chunk_size = 12 + kqtest::png_be32(png, chunk);
+        switch (i % 4) {
+        case 0: bytes.resize(gbas + rng() % (bytes.size() - gbas)); break;  // cut inside the state's chunks
+        case 1:  // flipped bits, as damage on disk
+            for (int n = 1 + rng() % 4; n > 0; --n) {
+                const size_t at = gbas + rng() % (iend - gbas);
+                bytes[at] = static_cast<char>(bytes[at] ^ (1 << rng() % 8));
+            }
+            break;
+        case 2:  // random bytes in a chunk: its length, type, data or CRC
+            for (int n = 1 + rng() % 8; n > 0; --n) bytes[chunk + rng() % chunk_size] = static_cast<char>(rng());
+            break;
+        case 3:  // random bytes in a chunk's data, its CRC put right: only the stream tells
+            for (int n = 1 + rng() % 8; n > 0; --n)
+                bytes[chunk + 8 + rng() % (chunk_size - 12)] = static_cast<char>(rng());
+            kqtest::fix_png_chunk_crc(bytes, chunk);
+            break;
         }
-        ++refused;
-        ASSERT_TRUE(kq_mgba_read_save_memory(core_, after));
-        ASSERT_TRUE(after == before) << "file " << i;
-        ASSERT_EQ(read32(core_, rom::kCounterAddr), counter) << "file " << i;
+        load(bytes, "PNG file ", i, holds_whole);
+        if (HasFatalFailure()) return;
     }
     EXPECT_GT(refused, 300);
 }

@@ -1,0 +1,167 @@
+#include "backend/state_png.h"
+
+#include "backend/mgba_compat.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include <mgba/core/serialize.h>
+#include <zlib.h>
+
+namespace {
+
+constexpr uint64_t kSignatureSize = 8;
+constexpr size_t kPiece = 4096;
+
+uint32_t be32(const uint8_t* bytes) {
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+uint32_t le32(const uint8_t* bytes) {
+    return uint32_t(bytes[3]) << 24 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[1]) << 8 | bytes[0];
+}
+
+template <typename... Args>
+std::string format(const char* text, Args... args) {
+    char line[200];
+    std::snprintf(line, sizeof line, text, args...);
+    return line;
+}
+
+// "gbAx chunk", or "chunk" when the type is not four letters.
+std::string chunk_name(const uint8_t* type) {
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t c = type[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return "chunk";
+    }
+    return std::string(reinterpret_cast<const char*>(type), 4) + " chunk";
+}
+
+// Inflates one zlib stream in pieces, counting its bytes and keeping none of them; it stops once
+// the stream ends, fails, or gives more than `expected` bytes.
+class StreamCount {
+public:
+    explicit StreamCount(uint64_t expected) : expected_(expected) {
+        if (inflateInit(&z_) != Z_OK) error_ = "cannot be inflated";
+    }
+    ~StreamCount() { inflateEnd(&z_); }
+    StreamCount(const StreamCount&) = delete;
+    StreamCount& operator=(const StreamCount&) = delete;
+
+    void feed(const uint8_t* data, size_t size) {
+        if (!running()) return;
+        z_.next_in = const_cast<Bytef*>(data);
+        z_.avail_in = static_cast<uInt>(size);
+        do {
+            uint8_t sink[16384];
+            z_.next_out = sink;
+            z_.avail_out = sizeof sink;
+            const int result = inflate(&z_, Z_NO_FLUSH);
+            out_ += sizeof sink - z_.avail_out;
+            if (out_ > expected_) {
+                over_ = true;
+            } else if (result == Z_STREAM_END) {
+                ended_ = true;
+            } else if (result != Z_OK && result != Z_BUF_ERROR) {
+                error_ = z_.msg != nullptr ? z_.msg : "cannot be inflated";
+            }
+        } while (running() && (z_.avail_in > 0 || z_.avail_out == 0));
+    }
+
+    bool running() const { return !ended_ && !over_ && error_.empty(); }
+    bool ended() const { return ended_; }
+    bool over() const { return over_; }
+    const std::string& error() const { return error_; }
+    uint64_t out() const { return out_; }
+
+private:
+    z_stream z_{};
+    uint64_t expected_;
+    uint64_t out_ = 0;
+    bool ended_ = false, over_ = false;
+    std::string error_;
+};
+
+// What is wrong with the gbAs or gbAx chunk at `at` that holds `length` bytes of data.
+std::string check_state_chunk(const uint8_t* type, uint64_t at, uint32_t length, uint64_t state_size,
+                              const StateFileRead& read) {
+    const bool extra = std::memcmp(type, "gbAx", 4) == 0;
+    const std::string name = chunk_name(type);
+    const uint64_t data_at = at + 8;
+    uLong crc = crc32(0, type, 4);
+    uint8_t piece[kPiece];
+    uint64_t done = 0;
+    const auto cut = [&] {
+        return format("its %s at byte %" PRIu64 " is cut short by the end of the file", name.c_str(), at);
+    };
+    // The library takes a gbAx of a kind it knows, and a gbAs always.
+    uint32_t tag = 0, declared = 0;
+    bool taken = !extra;
+    if (extra && length >= 8) {
+        if (!read(data_at, piece, 8)) return cut();
+        crc = crc32(crc, piece, 8);
+        done = 8;
+        tag = le32(piece);
+        declared = le32(piece + 4);
+        taken = tag != EXTDATA_NONE && tag < EXTDATA_MAX;
+    }
+    const bool too_big = extra && taken && declared > kMaxPngStateItemSize;
+    StreamCount stream(extra ? declared : state_size);
+    const bool inflating = taken && !too_big;
+    for (; done < length;) {
+        const size_t size = static_cast<size_t>(std::min<uint64_t>(kPiece, length - done));
+        if (!read(data_at + done, piece, size)) return cut();
+        crc = crc32(crc, piece, static_cast<uInt>(size));
+        if (inflating) stream.feed(piece, size);
+        done += size;
+    }
+    uint8_t stored[4];
+    if (!read(data_at + length, stored, 4)) return cut();
+    if (be32(stored) != static_cast<uint32_t>(crc))
+        return format("its %s at byte %" PRIu64 " fails its CRC", name.c_str(), at);
+    if (!taken) return {};
+
+    const std::string which = extra ? format("%s at byte %" PRIu64 " (tag %" PRIu32 ")", name.c_str(), at, tag)
+                                    : format("%s at byte %" PRIu64, name.c_str(), at);
+    if (too_big)
+        return format("its %s declares %" PRIu32 " bytes, more than any part of a state (%" PRIu32 ")", which.c_str(),
+                      declared, kMaxPngStateItemSize);
+    if (!stream.error().empty())
+        return format("its %s holds a damaged zlib stream (%s)", which.c_str(), stream.error().c_str());
+    const std::string wanted = extra ? format("the %" PRIu32 " bytes it declares", declared)
+                                     : format("the core state's %" PRIu64 " bytes", state_size);
+    if (stream.over()) return format("its %s inflates to more than %s", which.c_str(), wanted.c_str());
+    if (!stream.ended()) return format("its %s ends inside its zlib stream", which.c_str());
+    if (stream.out() != (extra ? declared : state_size))
+        return format("its %s inflates to %" PRIu64 " bytes, not %s", which.c_str(), stream.out(), wanted.c_str());
+    return {};
+}
+
+}  // namespace
+
+std::string state_png_fault(uint64_t file_size, uint64_t state_size, const StateFileRead& read) {
+    bool has_state = false;
+    // The library reads the chunks up to IEND and none after it.
+    for (uint64_t at = kSignatureSize;;) {
+        uint8_t head[8];
+        if (at > file_size || file_size - at < 12 || !read(at, head, sizeof head))
+            return format("its chunk at byte %" PRIu64 " is cut short by the end of the file", at);
+        const uint32_t length = be32(head);
+        const uint8_t* type = head + 4;
+        if (length > file_size - at - 12)
+            return format("its %s at byte %" PRIu64 " is cut short by the end of the file",
+                          chunk_name(type).c_str(), at);
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+        const bool state = std::memcmp(type, "gbAs", 4) == 0;
+        if (state || std::memcmp(type, "gbAx", 4) == 0) {
+            std::string fault = check_state_chunk(type, at, length, state_size, read);
+            if (!fault.empty()) return fault;
+            has_state = has_state || state;
+        }
+        at += 12 + uint64_t(length);
+    }
+    if (!has_state) return "it has no gbAs chunk";
+    return {};
+}

@@ -1,0 +1,170 @@
+// PNG state files, as mGBA's own front ends write them, loaded in the running loop on the demo
+// (needs a display: the suite runs under Xvfb).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "core/console.h"
+#include "loop_fixture.h"
+#include "png_state.h"
+
+namespace {
+
+using looptest::kKeyA;
+namespace vk = kqp::vk;
+
+std::string save_memory(GameLoop& loop) {
+    std::vector<uint8_t> memory;
+    EXPECT_TRUE(kq_mgba_read_save_memory(loop.core(), memory));
+    return std::string(memory.begin(), memory.end());
+}
+
+// Size and first bytes of a save, for failure messages.
+std::string describe(const std::string& save) {
+    std::string out = std::to_string(save.size()) + " bytes:";
+    char byte[4];
+    for (size_t i = 0; i < save.size() && i < 8; ++i) {
+        std::snprintf(byte, sizeof byte, " %02x", static_cast<unsigned>(static_cast<uint8_t>(save[i])));
+        out += byte;
+    }
+    return out;
+}
+
+std::string inflated(const std::string& stream, size_t size) {
+    std::string out(size, '\0');
+    uLongf length = size;
+    uncompress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(stream.data()),
+               stream.size());
+    return out.substr(0, length);
+}
+
+// The first bit of a zlib stream of `size` bytes whose flip still inflates to `size` bytes, other
+// ones: damage that only the chunk's CRC and the stream's checksum show.
+size_t corrupting_bit(const std::string& stream, size_t size) {
+    const std::string whole = inflated(stream, size);
+    for (size_t bit = 16; bit < (stream.size() - 4) * 8; ++bit) {
+        std::string damaged = stream;
+        damaged[bit / 8] = static_cast<char>(damaged[bit / 8] ^ 1 << bit % 8);
+        const std::string out = inflated(damaged, size);
+        if (out.size() == size && out != whole) return bit;
+    }
+    return std::string::npos;
+}
+
+enum class PngState { Loads, NoSaveData, FlippedBitInExtra, ExtraStreamCut, HugeDeclaredSize, StateStreamCut };
+struct PngStateCase {
+    PngState file;
+    const char* name;
+    const char* reason = "";  // the start of what the layer's line says is wrong, after "byte N"
+};
+
+void PrintTo(const PngStateCase& c, std::ostream* os) { *os << c.name; }
+
+class PngStateLoad : public looptest::DemoLoop, public ::testing::WithParamInterface<PngStateCase> {
+protected:
+    const std::string sav_ = dir_.file("demo.sav");
+};
+
+// A PNG state that loads restores the save memory it carries, or keeps the cartridge's when it
+// carries none; a damaged one leaves the save memory, the save file and the game as they were,
+// and says why before the failure line.
+TEST_P(PngStateLoad, OnlyAWholePngStateChangesTheSave) {
+    const PngState kind = GetParam().file;
+    const std::string state = dir_.file("state_0.ss");
+    kqtest::write_file(sav_, std::string("KQSV\x05").append(0x8000 - 5, '\xFF'));
+    auto loop = start();
+    std::string png = kqtest::library_png_state(loop->core(), kind == PngState::NoSaveData ? 0 : SAVESTATE_SAVEDATA);
+    ASSERT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+    const std::string in_state = save_memory(*loop);
+    tap(*loop, kKeyA);
+    ASSERT_EQ(orders(*loop), 1u);
+    for (int i = 0; i < 300 && kqtest::read_file(sav_) == in_state; ++i) passes(*loop, 1);
+    const std::string player = save_memory(*loop);
+    const std::string player_file = kqtest::read_file(sav_);
+    ASSERT_EQ(player_file, player);
+    ASSERT_NE(describe(in_state), describe(player));
+
+    const size_t gbas = kqtest::find_png_chunk(png, "gbAs"), gbax = kqtest::find_png_chunk(png, "gbAx");
+    ASSERT_NE(gbas, std::string::npos);
+    ASSERT_EQ(gbax == std::string::npos, kind == PngState::NoSaveData);
+    size_t damaged = gbax;
+    if (gbax != std::string::npos) {
+        // The save memory: tag 2, its size, then its zlib stream.
+        ASSERT_EQ(kqtest::png_chunk_data(png, gbax).substr(0, 8), std::string("\x02\0\0\0\0\x80\0\0", 8));
+    }
+    switch (kind) {
+    case PngState::Loads:
+    case PngState::NoSaveData: break;
+    case PngState::FlippedBitInExtra: {
+        const size_t bit = corrupting_bit(kqtest::png_chunk_data(png, gbax).substr(8), 0x8000);
+        ASSERT_NE(bit, std::string::npos);
+        const size_t at = gbax + 8 + 8 + bit / 8;
+        png[at] = static_cast<char>(png[at] ^ 1 << bit % 8);
+        break;
+    }
+    case PngState::ExtraStreamCut: {
+        const std::string data = kqtest::png_chunk_data(png, gbax);
+        kqtest::replace_png_chunk_data(png, gbax, data.substr(0, data.size() - 5));
+        break;
+    }
+    case PngState::HugeDeclaredSize: {
+        std::string data = kqtest::png_chunk_data(png, gbax);
+        data.replace(4, 4, std::string("\xF0\xFF\xFF\x7F", 4));
+        kqtest::replace_png_chunk_data(png, gbax, data);
+        break;
+    }
+    case PngState::StateStreamCut: {
+        const std::string data = kqtest::png_chunk_data(png, gbas);
+        kqtest::replace_png_chunk_data(png, gbas, data.substr(0, data.size() / 2));
+        damaged = gbas;
+        break;
+    }
+    }
+    kqtest::write_file(state, png);
+
+    kq::ConsoleCapture console;
+    tap(*loop, vk::kF9, 1, 1);
+    passes(*loop, 90);  // past the next look at the save memory
+    if (kind == PngState::Loads || kind == PngState::NoSaveData) {
+        const std::string& kept = kind == PngState::Loads ? in_state : player;
+        EXPECT_NE(console.out().find("Successfully loaded state from: state_0.ss\n"), std::string::npos)
+            << console.out() << console.err();
+        EXPECT_EQ(console.err(), "");
+        EXPECT_EQ(describe(save_memory(*loop)), describe(kept));
+        EXPECT_TRUE(save_memory(*loop) == kept);
+        EXPECT_EQ(orders(*loop), 0u);  // the game from before the order
+        loop->tear_down();
+        EXPECT_TRUE(kqtest::read_file(sav_) == kept);
+        return;
+    }
+    const std::string err = console.err();
+    const size_t failed = err.find("Failed to load state from: state_0.ss\n");
+    EXPECT_NE(failed, std::string::npos) << err;
+    const std::string chunk = damaged == gbas ? "gbAs" : "gbAx";
+    const size_t reason = err.find("[mgba] kq_mgba_load_state: state_0.ss: its " + chunk + " chunk at byte " +
+                                   std::to_string(damaged) + GetParam().reason);
+    EXPECT_LT(reason, failed) << err;
+    EXPECT_EQ(console.out().find("Successfully loaded state"), std::string::npos) << console.out();
+    EXPECT_EQ(describe(save_memory(*loop)), describe(player));
+    EXPECT_TRUE(save_memory(*loop) == player);
+    EXPECT_TRUE(kqtest::read_file(sav_) == player_file);
+    // The game goes on where it was.
+    EXPECT_EQ(orders(*loop), 1u);
+    loop->tear_down();
+    EXPECT_EQ(describe(kqtest::read_file(sav_)), describe(player_file));
+    EXPECT_TRUE(kqtest::read_file(sav_) == player_file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PngStates, PngStateLoad,
+    ::testing::Values(PngStateCase{PngState::Loads, "Loads"}, PngStateCase{PngState::NoSaveData, "NoSaveData"},
+                      PngStateCase{PngState::FlippedBitInExtra, "FlippedBitInExtra", " fails its CRC"},
+                      PngStateCase{PngState::ExtraStreamCut, "ExtraStreamCut", " (tag 2) ends inside its zlib stream"},
+                      PngStateCase{PngState::HugeDeclaredSize, "HugeDeclaredSize",
+                                   " (tag 2) declares 2147483632 bytes, more than any part of a state"},
+                      PngStateCase{PngState::StateStreamCut, "StateStreamCut", " ends inside its zlib stream"}),
+    [](const ::testing::TestParamInfo<PngStateCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
