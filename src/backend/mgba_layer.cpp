@@ -3,6 +3,7 @@
 #include "backend/mgba_compat.h"
 #include "backend/state_extdata.h"
 #include "backend/state_png.h"
+#include "backend/state_save_type.h"
 #include "core/console.h"
 #include "core/log_repeat_limiter.h"
 #include "platform/file_io.h"
@@ -24,6 +25,7 @@
 #include <mgba/core/core.h>
 #include <mgba/core/log.h>
 #include <mgba/core/serialize.h>
+#include <mgba/internal/gba/serialize.h>
 #include <mgba-util/memory.h>
 #include <mgba-util/vfs.h>
 #if KQ_MGBA_AUDIO_BUFFER
@@ -74,6 +76,13 @@ bool can_load_state(const mCore* core) {
         ;
 }
 
+// The save chip a GBA core's state records; not known for another core's.
+int save_type_of(mCore* core, const void* state, size_t state_size) {
+    if (!core->platform || core->platform(core) != mPLATFORM_GBA || state_size != sizeof(GBASerializedState))
+        return kSaveTypeUnknown;
+    return static_cast<int8_t>(static_cast<const GBASerializedState*>(state)->savedata.type);
+}
+
 bool is_png(VFile* file) {
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     uint8_t start[8];
@@ -110,11 +119,13 @@ bool load_state_file(mCore* core, VFile* file, std::string& why) {
     const bool has_save = mStateExtdataGet(&extdata, EXTDATA_SAVEDATA, &item) && item.data != nullptr;
     // The running game and its save memory, put back when the state's save memory turns out not
     // to fit the cartridge.
-    std::vector<uint8_t> running(has_save ? state_size : 0), running_save;
-    if (has_save) {
-        core->saveState(core, running.data());
-        kq_mgba_read_save_memory(core, running_save);
-    }
+    std::vector<uint8_t> running(state != nullptr ? state_size : 0), running_save;
+    if (state != nullptr) core->saveState(core, running.data());
+    if (has_save) kq_mgba_read_save_memory(core, running_save);
+    // The state switches the cartridge to its save chip, and a game that saves to another chip
+    // saves nothing: once the cartridge's chip is known, a state of another one is refused.
+    if (state != nullptr)
+        why = save_type_fault(save_type_of(core, running.data(), state_size), save_type_of(core, state, state_size));
     const auto put_back = [&] {
         core->loadState(core, running.data());
         // Switching to the state's save type may have grown a save memory of another size.
@@ -122,7 +133,7 @@ bool load_state_file(mCore* core, VFile* file, std::string& why) {
         kq_mgba_read_save_memory(core, now);
         if (now != running_save) kq_mgba_load_save_memory(core, running_save.data(), running_save.size());
     };
-    bool loaded = state != nullptr && core->loadState(core, state);
+    bool loaded = state != nullptr && why.empty() && core->loadState(core, state);
     if (state != nullptr) mappedMemoryFree(state, state_size);
     if (loaded && has_save) {
         // The state sets the cartridge's save type, and with it the size of its save memory.
