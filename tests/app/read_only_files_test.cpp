@@ -205,12 +205,15 @@ mCore* demo_core(std::vector<uint32_t>& video) {
 }
 
 // Who saves: how the child is set up, whether the files are the unprivileged player's own, and
-// the modes they get. The saving user owns the files, so the owner's write bit says what to expect.
+// the modes they get. The saving user owns the files, so the owner's write bit says what to expect,
+// unless the files are another user's: the suite's (root's) own, saved by the unprivileged player,
+// whom only the bits for others let write. Such a run needs root and is left out otherwise.
 struct Run {
     std::string who;
     Prepare prepare;
     bool players_files;
     std::vector<mode_t> modes;
+    bool another_users_files = false;
 };
 
 // config.ini, the .sav and a state slot, each read-only and (as a control) writable, saved in each
@@ -237,6 +240,7 @@ void expect_only_writable_files_replaced(const std::vector<Run>& runs) {
     std::vector<Row> rows;
     std::vector<Outcome> outcomes;
     for (const Run& run : runs) {
+        if (run.another_users_files && !root) continue;
         std::vector<Save> saves;
         for (const Case& c : cases) {
             for (const mode_t mode : run.modes) {
@@ -268,7 +272,7 @@ void expect_only_writable_files_replaced(const std::vector<Run>& runs) {
 
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
-        const bool writable = row.mode & 0200;
+        const bool writable = row.mode & (row.run->another_users_files ? 0002 : 0200);
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(row.mode));
         SCOPED_TRACE(row.c->what + ", mode " + mode + ", " + row.run->who);
@@ -303,17 +307,23 @@ TEST(ReadOnlyUserFiles, AreNotReplacedAndTheSaveSaysWhy) {
 }
 
 // A sandbox that answers the write check with EPERM, or a kernel without faccessat2, does not stop a
-// save the system allows; a read-only file still stays as it is.
+// save the system allows; a file the saving user may not write still stays as it is, the player's
+// own read-only file as much as another user's file the folder would let the player replace.
 TEST(ReadOnlyUserFiles, AWriteCheckTheSystemRefusesBlocksNoSave) {
     std::vector<Refusal> every_check{{__NR_faccessat, EPERM}, {__NR_faccessat2, EPERM}};
 #ifdef __NR_access
     every_check.push_back({__NR_access, EPERM});
 #endif
     ASSERT_NE(kAuditArch, 0u) << "no seccomp architecture known for this build";
+    const auto player_without_checks = [refused = refuse(every_check)] { return drop_privileges() && refused(); };
     expect_only_writable_files_replaced({
         {"with faccessat2 refused (EPERM)", refuse({{__NR_faccessat2, EPERM}}), false, {0444, 0644}},
         {"with faccessat2 unknown (ENOSYS)", refuse({{__NR_faccessat2, ENOSYS}}), false, {0444, 0644}},
         {"with access, faccessat and faccessat2 refused (EPERM)", refuse(every_check), false, {0444, 0644}},
+        {"as an unprivileged user with access, faccessat and faccessat2 refused (EPERM)", player_without_checks,
+         true, {0444, 0464, 0644}},
+        {"as an unprivileged user with access, faccessat and faccessat2 refused (EPERM), root's files",
+         player_without_checks, false, {0464, 0644}, true},
     });
 }
 
