@@ -142,11 +142,20 @@ bool replace_file(const std::string& path, const void* data, size_t size, std::s
             error = std::strerror(EACCES);
             return false;
         }
-        // access() rather than faccessat2, which sandboxes may refuse. A check the system refuses
-        // or does not know decides nothing: the rename still fails on an immutable file.
-        if (::access(target.c_str(), W_OK) != 0 && errno != EPERM && errno != ENOSYS) {
-            error = std::strerror(errno);
-            return false;
+        // access() rather than faccessat2, which sandboxes may refuse. Where the system refuses or
+        // does not know the check, opening the file for writing (not truncating it) lets the
+        // kernel decide instead.
+        if (::access(target.c_str(), W_OK) != 0) {
+            if (errno != EPERM && errno != ENOSYS) {
+                error = std::strerror(errno);
+                return false;
+            }
+            const int probe = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+            if (probe < 0) {
+                error = std::strerror(errno);
+                return false;
+            }
+            ::close(probe);
         }
     }
     std::string temp = folder_of(target) + "/.kq-save-XXXXXX";
@@ -156,8 +165,13 @@ bool replace_file(const std::string& path, const void* data, size_t size, std::s
         return false;
     }
     Fd fd(raw);
-    // Keep the permissions of the file being replaced; a new file gets the usual 0644 less umask.
+    // Keep the owner, group and permissions of the file being replaced, as far as the system lets
+    // us (the owner only for root; else the group where we are in it); a new file gets the usual
+    // 0644 less umask. The mode comes last: a change of owner clears the set-id bits.
     if (exists) {
+        if (::fchown(fd.get(), existing.st_uid, existing.st_gid) != 0) {
+            ::fchown(fd.get(), static_cast<uid_t>(-1), existing.st_gid);
+        }
         ::fchmod(fd.get(), existing.st_mode & 07777);
     } else {
         const mode_t mask = ::umask(0);

@@ -26,8 +26,9 @@ int open_regular_file(const std::string& path, std::string& error);
 // its target is replaced. A target that exists and is not a regular file (a FIFO, a device, a
 // folder) is refused ("<target> is not a regular file"), and so is a target the running user may
 // not write (the system's reason, e.g. "Permission denied") or whose mode lets nobody write it, even
-// for root ("Permission denied"). A write check the system itself refuses (EPERM, ENOSYS) does not
-// stop the save. On failure the old file is untouched and `error` says why.
+// for root ("Permission denied"). Where the system itself refuses the write check (EPERM, ENOSYS),
+// opening the file for writing decides. The new file keeps the old one's mode, and its owner and
+// group where the system allows it. On failure the old file is untouched and `error` says why.
 bool replace_file(const std::string& path, const void* data, size_t size, std::string& error);
 inline bool replace_file(const std::string& path, const std::string& bytes, std::string& error) {
     return replace_file(path, bytes.data(), bytes.size(), error);

@@ -1,5 +1,6 @@
 // User files the player made read-only: a save refuses to replace them and says why, whoever runs
 // the program, and a writable file is saved even where the system refuses the write check itself.
+// A file root saves over keeps its owner, so its owner can still save over it.
 // Each set of saves runs in a forked child that is set up first: dropped to an unprivileged user,
 // left as the suite's own user (root in CI), or put under a seccomp filter as a sandbox would.
 #include <algorithm>
@@ -145,46 +146,35 @@ mode_t mode_of(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-// Who saves: how the child is set up, whether the files are the unprivileged player's own, and
-// the modes they get. The saving user owns the files, so the owner's write bit says what to expect.
-struct Run {
-    std::string who;
-    Prepare prepare;
-    bool players_files;
-    std::vector<mode_t> modes;
+struct stat stat_of(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) st.st_ino = 0;
+    return st;
+}
+
+// A user file the program saves: how to save it and the line a refused save prints.
+struct Case {
+    std::string what;
+    std::string name;
+    std::string bytes;
+    bool through_link;
+    std::function<std::optional<bool>(const std::string& path)> save;
+    std::function<std::string(const std::string& path)> failure_line;
 };
 
-// config.ini, the .sav and a state slot, each read-only and (as a control) writable, saved in each
-// run: a read-only file is not replaced, the save fails with its line and the reason, and the file
-// keeps its bytes and mode; a writable one is replaced, silently, and keeps its mode.
-void expect_only_writable_files_replaced(const std::vector<Run>& runs) {
-    std::vector<uint32_t> video(240 * 160);
-    mCore* core = kq_mgba_create(KQ_BUILD_DIR "/demo/demo.gba", video.data(), 240);
-    ASSERT_NE(core, nullptr);
-    for (int i = 0; i < 60; ++i) kq_mgba_run_frame(core, 0);
-
-    kqtest::TempDir dir;
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);  // traversable by the unprivileged user
-    const bool root = ::geteuid() == 0;
-
-    struct Case {
-        std::string what;
-        std::string name;
-        std::string bytes;
-        bool through_link;
-        std::function<std::optional<bool>(const std::string& path)> save;
-        std::function<std::string(const std::string& path)> failure_line;
-    };
+// config.ini (also through a link), the .sav and a state slot. `mark` goes into the .sav's bytes,
+// which are written only when they change.
+std::vector<Case> user_files(mCore* core, uint8_t mark) {
     const auto settings = [](const std::string& path) -> std::optional<bool> {
         return SettingsStore(path).update([](IniFile& ini) { ini.set("Display", "sidebar", "1"); });
     };
     const auto settings_line = [](const std::string& path) {
         return "Settings not saved: cannot write " + path + " (Permission denied)\n";
     };
-    const auto cartridge = [](const std::string& path) -> std::optional<bool> {
+    const auto cartridge = [mark](const std::string& path) -> std::optional<bool> {
         CartridgeSave save(path);
         save.load();
-        save.store({'K', 'Q', 'S', 'V', 9, 0, 0, 0});
+        save.store({'K', 'Q', 'S', 'V', mark, 0, 0, 0});
         return std::nullopt;
     };
     const auto cartridge_line = [](const std::string& path) {
@@ -196,27 +186,65 @@ void expect_only_writable_files_replaced(const std::vector<Run>& runs) {
     const auto state_line = [](const std::string& path) {
         return "[mgba] kq_mgba_save_state: VFileOpen failed for " + path + " (Permission denied)\n";
     };
-    const Case cases[] = {
+    return {
         {"config.ini", "config.ini", "; the player's note\n[Display]\nsidebar=0\n", false, settings, settings_line},
         {"config.ini through a link", "config.ini", "; the player's note\n[Display]\nsidebar=0\n", true, settings,
          settings_line},
         {"save file", "demo.sav", "KQSV\x01\x02\x03", false, cartridge, cartridge_line},
         {"state slot", "demo.ss1", "an older state", false, state, state_line},
     };
+}
+
+mCore* demo_core(std::vector<uint32_t>& video) {
+    video.assign(240 * 160, 0);
+    mCore* core = kq_mgba_create(KQ_BUILD_DIR "/demo/demo.gba", video.data(), 240);
+    if (core != nullptr) {
+        for (int i = 0; i < 60; ++i) kq_mgba_run_frame(core, 0);
+    }
+    return core;
+}
+
+// Who saves: how the child is set up, whether the files are the unprivileged player's own, and
+// the modes they get. The saving user owns the files, so the owner's write bit says what to expect,
+// unless the files are another user's: the suite's (root's) own, saved by the unprivileged player,
+// whom only the bits for others let write. Such a run needs root and is left out otherwise.
+struct Run {
+    std::string who;
+    Prepare prepare;
+    bool players_files;
+    std::vector<mode_t> modes;
+    bool another_users_files = false;
+};
+
+// config.ini, the .sav and a state slot, each read-only and (as a control) writable, saved in each
+// run: a read-only file is not replaced, the save fails with its line and the reason, and the file
+// keeps its bytes, mode and owner; a writable one is replaced, silently, and keeps its mode and owner.
+void expect_only_writable_files_replaced(const std::vector<Run>& runs) {
+    std::vector<uint32_t> video;
+    mCore* core = demo_core(video);
+    ASSERT_NE(core, nullptr);
+
+    kqtest::TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);  // traversable by the unprivileged user
+    const bool root = ::geteuid() == 0;
+    const std::vector<Case> cases = user_files(core, 9);
 
     struct Row {
         const Run* run;
         const Case* c;
         mode_t mode;
         std::string folder, path, file;  // `path` is what the save is given, `file` what holds the bytes
+        uid_t owner;
+        gid_t group;
     };
     std::vector<Row> rows;
     std::vector<Outcome> outcomes;
     for (const Run& run : runs) {
+        if (run.another_users_files && !root) continue;
         std::vector<Save> saves;
         for (const Case& c : cases) {
             for (const mode_t mode : run.modes) {
-                Row row{&run, &c, mode, dir.file(std::to_string(rows.size())), "", ""};
+                Row row{&run, &c, mode, dir.file(std::to_string(rows.size())), "", "", 0, 0};
                 // Writable by that user and not sticky, so only the file's own mode stands in the way.
                 ASSERT_EQ(::mkdir(row.folder.c_str(), 0777), 0);
                 ASSERT_EQ(::chmod(row.folder.c_str(), 0777), 0);
@@ -227,6 +255,8 @@ void expect_only_writable_files_replaced(const std::vector<Run>& runs) {
                     ASSERT_EQ(::chown(row.file.c_str(), kNobody, kNobody), 0);  // the player's own file
                 }
                 ASSERT_EQ(::chmod(row.file.c_str(), mode), 0);
+                row.owner = stat_of(row.file).st_uid;
+                row.group = stat_of(row.file).st_gid;
                 if (c.through_link) {
                     ASSERT_EQ(::symlink(("real-" + c.name).c_str(), row.path.c_str()), 0);
                 }
@@ -242,7 +272,7 @@ void expect_only_writable_files_replaced(const std::vector<Run>& runs) {
 
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
-        const bool writable = row.mode & 0200;
+        const bool writable = row.mode & (row.run->another_users_files ? 0002 : 0200);
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(row.mode));
         SCOPED_TRACE(row.c->what + ", mode " + mode + ", " + row.run->who);
@@ -252,6 +282,8 @@ void expect_only_writable_files_replaced(const std::vector<Run>& runs) {
         EXPECT_EQ(outcomes[i].err, writable ? "" : row.c->failure_line(row.path));
         EXPECT_EQ(kqtest::read_file(row.file) == row.c->bytes, !writable);
         EXPECT_EQ(mode_of(row.file), row.mode);
+        EXPECT_EQ(stat_of(row.file).st_uid, row.owner);
+        EXPECT_EQ(stat_of(row.file).st_gid, row.group);
         // Nothing but the file (and the link) in the folder: no temporary file left behind.
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(row.folder))
@@ -275,18 +307,85 @@ TEST(ReadOnlyUserFiles, AreNotReplacedAndTheSaveSaysWhy) {
 }
 
 // A sandbox that answers the write check with EPERM, or a kernel without faccessat2, does not stop a
-// save the system allows; a read-only file still stays as it is.
+// save the system allows; a file the saving user may not write still stays as it is, the player's
+// own read-only file as much as another user's file the folder would let the player replace.
 TEST(ReadOnlyUserFiles, AWriteCheckTheSystemRefusesBlocksNoSave) {
     std::vector<Refusal> every_check{{__NR_faccessat, EPERM}, {__NR_faccessat2, EPERM}};
 #ifdef __NR_access
     every_check.push_back({__NR_access, EPERM});
 #endif
     ASSERT_NE(kAuditArch, 0u) << "no seccomp architecture known for this build";
+    const auto player_without_checks = [refused = refuse(every_check)] { return drop_privileges() && refused(); };
     expect_only_writable_files_replaced({
         {"with faccessat2 refused (EPERM)", refuse({{__NR_faccessat2, EPERM}}), false, {0444, 0644}},
         {"with faccessat2 unknown (ENOSYS)", refuse({{__NR_faccessat2, ENOSYS}}), false, {0444, 0644}},
         {"with access, faccessat and faccessat2 refused (EPERM)", refuse(every_check), false, {0444, 0644}},
+        {"as an unprivileged user with access, faccessat and faccessat2 refused (EPERM)", player_without_checks,
+         true, {0444, 0464, 0644}},
+        {"as an unprivileged user with access, faccessat and faccessat2 refused (EPERM), root's files",
+         player_without_checks, false, {0464, 0644}, true},
     });
+}
+
+// A player's files saved by root (the program run through sudo, say) keep their owner, group and
+// mode, and the player's next run saves over them.
+TEST(ReplacedUserFiles, KeepTheirOwnerWhenRootSavesThem) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may save over another user's file";
+    std::vector<uint32_t> video;
+    mCore* core = demo_core(video);
+    ASSERT_NE(core, nullptr);
+
+    kqtest::TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    struct Step {
+        std::string who;
+        Prepare prepare;
+        std::vector<Case> cases;
+    };
+    const Step steps[] = {
+        {"root saves", [] { return true; }, user_files(core, 1)},
+        {"then the player saves", drop_privileges, user_files(core, 2)},
+    };
+    std::vector<std::string> files;
+    for (const Case& c : steps[0].cases) {
+        // The player's folder, in which the player's file is 0640.
+        const std::string folder = dir.file(std::to_string(files.size()));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+        const std::string file = folder + "/" + (c.through_link ? "real-" : "") + c.name;
+        kqtest::write_file(file, c.bytes);
+        ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+        if (c.through_link) {
+            ASSERT_EQ(::symlink(("real-" + c.name).c_str(), (folder + "/" + c.name).c_str()), 0);
+        }
+        files.push_back(file);
+    }
+    for (const Step& step : steps) {
+        std::vector<Save> saves;
+        std::vector<ino_t> before;
+        for (size_t i = 0; i < files.size(); ++i) {
+            const Case& c = step.cases[i];
+            const std::string path = dir.file(std::to_string(i)) + "/" + c.name;
+            saves.push_back([&c, path] { return c.save(path); });
+            before.push_back(stat_of(files[i]).st_ino);
+        }
+        const std::vector<Outcome> outcomes = run_in_child(step.prepare, saves);
+        ASSERT_EQ(outcomes.size(), saves.size()) << "the saves did not run: " << step.who;
+        for (size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(step.cases[i].what + ", " + step.who);
+            if (outcomes[i].ok) {
+                EXPECT_TRUE(*outcomes[i].ok);
+            }
+            EXPECT_EQ(outcomes[i].err, "");
+            const struct stat st = stat_of(files[i]);
+            EXPECT_NE(st.st_ino, before[i]) << "not replaced";
+            EXPECT_EQ(st.st_uid, kNobody);
+            EXPECT_EQ(st.st_gid, kNobody);
+            EXPECT_EQ(st.st_mode & 07777, 0640u);
+        }
+    }
+    kq_mgba_destroy(core);
 }
 
 }  // namespace
