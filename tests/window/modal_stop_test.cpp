@@ -65,7 +65,8 @@ struct Probe {
     std::string existing;  // the file the accepting kinds pick
     gint64 start = g_get_monotonic_time();
     gint64 open_since = 0;
-    bool name_set = false, accepted = false, signalled = false, closed = false;
+    gint64 name_set_at = 0;  // when the existing file was last picked in the chooser
+    bool accepted = false, signalled = false, closed = false;
 
     static gboolean tick(gpointer data) {
         auto* p = static_cast<Probe*>(data);
@@ -96,17 +97,20 @@ struct Probe {
     }
 
     // Picks the existing file and, once the chooser has it, accepts it (a save chooser then asks
-    // whether to replace it); true when accepted.
+    // whether to replace it); true when accepted. A chooser still settling may put its own name
+    // back over the one picked, so the pick is made again while it does not hold.
     bool accept_existing(GtkWindow* chooser) {
-        if (!name_set) {
-            gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(chooser), existing.c_str());
-            name_set = true;
-            return false;
-        }
         gchar* now = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
         const bool ready = now != nullptr && existing == now;
         g_free(now);
-        if (!ready) return false;
+        if (!ready) {
+            const gint64 time = g_get_monotonic_time();
+            if (name_set_at == 0 || time - name_set_at > 500000) {
+                gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(chooser), existing.c_str());
+                name_set_at = time;
+            }
+            return false;
+        }
         accepted = true;
         if (kind == Kind::OpenAccepted) {
             if (signal) {

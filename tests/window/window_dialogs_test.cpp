@@ -18,7 +18,7 @@ struct DialogScript {
     std::string text;    // message text of a message box
     bool owned = false;  // the dialog was transient for the main window
     GtkWindow* owner = nullptr;
-    bool file_set = false;
+    gint64 file_set_at = 0;  // when `choose` was last picked in the chooser
     bool vanish = false;     // remove the chosen file just before accepting it
     int accepts = 0;         // accept responses given
     bool kept_open = false;  // the dialog was still there after an accept (then cancelled)
@@ -52,15 +52,19 @@ struct DialogScript {
             gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
             return G_SOURCE_REMOVE;
         }
-        if (!s->file_set) {
-            gtk_file_chooser_set_filename(chooser, s->choose.c_str());
-            s->file_set = true;
-            return G_SOURCE_CONTINUE;
-        }
         gchar* now = gtk_file_chooser_get_filename(chooser);
         const bool ready = now != nullptr && s->choose == now;
         g_free(now);
-        if (!ready) return G_SOURCE_CONTINUE;  // the chooser selects the file once its folder is read
+        if (!ready) {
+            // The chooser selects the file once its folder is read; one still settling may put its
+            // own name back, so the file is picked again while the chooser does not hold it.
+            const gint64 time = g_get_monotonic_time();
+            if (s->file_set_at == 0 || time - s->file_set_at > 500000) {
+                gtk_file_chooser_set_filename(chooser, s->choose.c_str());
+                s->file_set_at = time;
+            }
+            return G_SOURCE_CONTINUE;
+        }
         if (s->vanish) std::filesystem::remove(s->choose);
         ++s->accepts;
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
