@@ -1,6 +1,7 @@
 // User files the player made read-only: a save refuses to replace them and says why, whoever runs
 // the program, and a writable file is saved even where the system refuses the write check itself.
-// A file root saves over keeps its owner, so its owner can still save over it.
+// A file root saves over keeps its owner, so its owner can still save over it, and one saved by a
+// player who cannot keep its owner keeps its group.
 // Each set of saves runs in a forked child that is set up first: dropped to an unprivileged user,
 // left as the suite's own user (root in CI), or put under a seccomp filter as a sandbox would.
 #include <algorithm>
@@ -386,6 +387,55 @@ TEST(ReplacedUserFiles, KeepTheirOwnerWhenRootSavesThem) {
         }
     }
     kq_mgba_destroy(core);
+}
+
+// A file another user keeps for a group the player is in, and lets the group write: the player's
+// save cannot keep its owner but keeps its group, so the group can still save over it.
+TEST(ReplacedUserFiles, KeepTheirGroupWhenTheOwnerCannotBeKept) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may set up another user's file";
+    constexpr gid_t kShared = 4242;
+    std::vector<uint32_t> video;
+    mCore* core = demo_core(video);
+    ASSERT_NE(core, nullptr);
+
+    kqtest::TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::vector<Case> cases = user_files(core, 3);
+    std::vector<Save> saves;
+    std::vector<std::string> files;
+    for (const Case& c : cases) {
+        const std::string folder = dir.file(std::to_string(files.size()));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+        const std::string file = folder + "/" + (c.through_link ? "real-" : "") + c.name;
+        kqtest::write_file(file, c.bytes);
+        ASSERT_EQ(::chown(file.c_str(), 0, kShared), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+        if (c.through_link) {
+            ASSERT_EQ(::symlink(("real-" + c.name).c_str(), (folder + "/" + c.name).c_str()), 0);
+        }
+        saves.push_back([&c, path = folder + "/" + c.name] { return c.save(path); });
+        files.push_back(file);
+    }
+    const auto player_in_group = [] {
+        const gid_t groups[] = {kShared};
+        return ::setgroups(1, groups) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+    };
+    const std::vector<Outcome> outcomes = run_in_child(player_in_group, saves);
+    kq_mgba_destroy(core);
+    ASSERT_EQ(outcomes.size(), saves.size()) << "the saves did not run";
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        if (outcomes[i].ok) {
+            EXPECT_TRUE(*outcomes[i].ok);
+        }
+        EXPECT_EQ(outcomes[i].err, "");
+        EXPECT_NE(kqtest::read_file(files[i]), cases[i].bytes) << "not replaced";
+        const struct stat st = stat_of(files[i]);
+        EXPECT_EQ(st.st_uid, kNobody);
+        EXPECT_EQ(st.st_gid, kShared);
+        EXPECT_EQ(st.st_mode & 07777, 0664u);
+    }
 }
 
 }  // namespace
