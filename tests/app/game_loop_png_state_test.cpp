@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include "core/console.h"
+#include "demo_save.h"
 #include "loop_fixture.h"
 #include "png_state.h"
 
@@ -15,22 +16,8 @@ namespace {
 using looptest::kKeyA;
 namespace vk = kqp::vk;
 
-std::string save_memory(GameLoop& loop) {
-    std::vector<uint8_t> memory;
-    EXPECT_TRUE(kq_mgba_read_save_memory(loop.core(), memory));
-    return std::string(memory.begin(), memory.end());
-}
-
-// Size and first bytes of a save, for failure messages.
-std::string describe(const std::string& save) {
-    std::string out = std::to_string(save.size()) + " bytes:";
-    char byte[4];
-    for (size_t i = 0; i < save.size() && i < 8; ++i) {
-        std::snprintf(byte, sizeof byte, " %02x", static_cast<unsigned>(static_cast<uint8_t>(save[i])));
-        out += byte;
-    }
-    return out;
-}
+using demosave::describe;
+using demosave::save_memory;
 
 std::string inflated(const std::string& stream, size_t size) {
     std::string out(size, '\0');
@@ -139,19 +126,11 @@ TEST_P(PngStateLoad, OnlyAWholePngStateChangesTheSave) {
         EXPECT_TRUE(kqtest::read_file(sav_) == kept);
         return;
     }
-    const std::string err = console.err();
-    const size_t failed = err.find("Failed to load state from: state_0.ss\n");
-    EXPECT_NE(failed, std::string::npos) << err;
     const std::string chunk = damaged == gbas ? "gbAs" : "gbAx";
-    const size_t reason = err.find("[mgba] kq_mgba_load_state: state_0.ss: its " + chunk + " chunk at byte " +
-                                   std::to_string(damaged) + GetParam().reason);
-    EXPECT_LT(reason, failed) << err;
-    EXPECT_EQ(console.out().find("Successfully loaded state"), std::string::npos) << console.out();
-    EXPECT_EQ(describe(save_memory(*loop)), describe(player));
-    EXPECT_TRUE(save_memory(*loop) == player);
-    EXPECT_TRUE(kqtest::read_file(sav_) == player_file);
     // The game goes on where it was.
-    EXPECT_EQ(orders(*loop), 1u);
+    demosave::expect_load_refused(console, *loop,
+                                  "its " + chunk + " chunk at byte " + std::to_string(damaged) + GetParam().reason,
+                                  sav_, player, player_file, 1);
     loop->tear_down();
     EXPECT_EQ(describe(kqtest::read_file(sav_)), describe(player_file));
     EXPECT_TRUE(kqtest::read_file(sav_) == player_file);

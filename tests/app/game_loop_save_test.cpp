@@ -7,6 +7,7 @@
 #include "core/console.h"
 #include "core/replay_file.h"
 #include "core/sha1.h"
+#include "demo_save.h"
 #include "loop_fixture.h"
 #include "shell/main_menu.h"
 
@@ -16,17 +17,9 @@ using looptest::kKeyA;
 namespace fs = std::filesystem;
 namespace vk = kqp::vk;
 
-// The demo's save: "KQSV", the order count (u32 LE), one acted flag per unit.
-uint32_t orders_in(const std::string& save) {
-    if (save.size() < 8 || save.compare(0, 4, "KQSV") != 0) return 0xFFFFFFFFu;
-    return uint8_t(save[4]) | uint8_t(save[5]) << 8 | uint8_t(save[6]) << 16 | uint32_t(uint8_t(save[7])) << 24;
-}
-
-std::string save_memory(GameLoop& loop) {
-    std::vector<uint8_t> memory;
-    EXPECT_TRUE(kq_mgba_read_save_memory(loop.core(), memory));
-    return std::string(memory.begin(), memory.end());
-}
+using demosave::describe;
+using demosave::orders_in;
+using demosave::save_memory;
 
 // The demo with its last byte changed: another ROM that boots the same way.
 std::string write_other_rom(const std::string& demo, const std::string& path) {
@@ -219,17 +212,6 @@ struct AfterReplayCase {
 void PrintTo(const AfterReplayCase& c, std::ostream* os) { *os << c.name; }
 
 class SaveAfterReplay : public SaveLoop, public ::testing::WithParamInterface<AfterReplayCase> {};
-
-// Size and first bytes of a save, for failure messages.
-std::string describe(const std::string& save) {
-    std::string out = std::to_string(save.size()) + " bytes:";
-    char byte[4];
-    for (size_t i = 0; i < save.size() && i < 8; ++i) {
-        std::snprintf(byte, sizeof byte, " %02x", static_cast<unsigned>(static_cast<uint8_t>(save[i])));
-        out += byte;
-    }
-    return out;
-}
 
 TEST_P(SaveAfterReplay, KeepsThePlayersSaveMemory) {
     const AfterReplayCase& c = GetParam();
@@ -464,19 +446,8 @@ TEST_P(StateLoadSave, OnlyAStateThatLoadsChangesTheSave) {
         EXPECT_TRUE(kqtest::read_file(sav_) == kept);
         return;
     }
-    const size_t failed = console.err().find("Failed to load state from: state_0.ss\n");
-    EXPECT_NE(failed, std::string::npos) << console.err();
-    if (*GetParam().reason != '\0') {
-        const size_t reason =
-            console.err().find(std::string("[mgba] kq_mgba_load_state: state_0.ss: ") + GetParam().reason);
-        EXPECT_LT(reason, failed) << console.err();
-    }
-    EXPECT_EQ(console.out().find("Successfully loaded state"), std::string::npos) << console.out();
-    EXPECT_EQ(describe(save_memory(*loop)), describe(player));
-    EXPECT_TRUE(save_memory(*loop) == player);
-    EXPECT_TRUE(kqtest::read_file(sav_) == player_file);
     // The game goes on where it was.
-    EXPECT_EQ(orders(*loop), 1u);
+    demosave::expect_load_refused(console, *loop, GetParam().reason, sav_, player, player_file, 1);
     loop->tear_down();
     EXPECT_EQ(describe(kqtest::read_file(sav_)), describe(player_file));
     EXPECT_TRUE(kqtest::read_file(sav_) == player_file);

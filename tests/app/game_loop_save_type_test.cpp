@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/console.h"
+#include "demo_save.h"
 #include "loop_fixture.h"
 
 namespace {
@@ -13,17 +14,8 @@ namespace vk = kqp::vk;
 constexpr size_t kSaveTypeAt = 0x2E0;  // the save chip's byte in the core's state
 constexpr size_t kSram = 0x8000;
 
-// The demo's save: "KQSV", the order count (u32 LE), one acted flag per unit.
-uint32_t orders_in(const std::string& save) {
-    if (save.size() < 8 || save.compare(0, 4, "KQSV") != 0) return 0xFFFFFFFFu;
-    return uint8_t(save[4]) | uint8_t(save[5]) << 8 | uint8_t(save[6]) << 16 | uint32_t(uint8_t(save[7])) << 24;
-}
-
-std::string save_memory(GameLoop& loop) {
-    std::vector<uint8_t> memory;
-    EXPECT_TRUE(kq_mgba_read_save_memory(loop.core(), memory));
-    return std::string(memory.begin(), memory.end());
-}
+using demosave::orders_in;
+using demosave::save_memory;
 
 // When the state is made or loaded: before the game first used its save memory (its chip is
 // not known yet), or after it saved an order.
@@ -89,14 +81,7 @@ TEST_P(StateSaveChip, AStateOfAnotherChipLeavesTheGameSaving) {
     passes(*loop, 90);  // past the next look at the save memory
     const std::string err = console.err();
     if (*c.reason != '\0') {
-        const size_t failed = err.find("Failed to load state from: state_0.ss\n");
-        EXPECT_NE(failed, std::string::npos) << console.out() << err;
-        EXPECT_LT(err.find(std::string("[mgba] kq_mgba_load_state: state_0.ss: ") + c.reason + "\n"), failed) << err;
-        EXPECT_EQ(console.out().find("Successfully loaded state"), std::string::npos) << console.out();
-        EXPECT_EQ(save_memory(*loop).size(), memory.size());
-        EXPECT_TRUE(save_memory(*loop) == memory);
-        EXPECT_TRUE(kqtest::read_file(sav_) == file);
-        EXPECT_EQ(orders(*loop), game_orders);
+        demosave::expect_load_refused(console, *loop, std::string(c.reason) + "\n", sav_, memory, file, game_orders);
     } else {
         // The state's save memory; a cartridge switched to no chip has none.
         const std::string carried = c.chip == 0 ? std::string() : bytes.substr(table + 32);
