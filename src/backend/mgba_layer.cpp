@@ -95,9 +95,11 @@ bool is_png(VFile* file) {
 // The library's own state loader puts a state file's save memory into the cartridge even when the
 // core refuses the state (another game's, a newer version, a bad program counter), trusts the
 // sizes in the file's extra-data table, and puts in a save memory shorter than the cartridge's
-// over the start of it. Here a file loads whole or changes nothing: its table is checked against
-// the file first, and the save memory follows only a state the core accepted and only when it
-// fills the cartridge's save memory exactly. `why` says what was wrong with the file.
+// over the start of it. Here a file loads whole or changes nothing: it is checked against itself
+// first (a plain state's extra-data table, a PNG state's chunks and streams), a state of another
+// save chip than the cartridge's known one is refused, and the save memory follows only a state
+// the core accepted and only when it fills the cartridge's save memory exactly. `why` says what
+// was wrong with the file.
 bool load_state_file(mCore* core, VFile* file, std::string& why) {
     const size_t state_size = core->stateSize(core);
     const ssize_t file_size = file->size(file);

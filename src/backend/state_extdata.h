@@ -11,6 +11,9 @@
 // Reads `size` bytes at `offset` of the file into `out`; false when they are not all there.
 using StateFileRead = std::function<bool(uint64_t offset, void* out, size_t size)>;
 
+// The text of what is wrong with a state file, printf-style.
+std::string state_fault_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Most entries a table may hold before its end: the library writes one per kind of data.
 inline constexpr int kMaxStateExtdataEntries = 256;
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <cstdio>
 #include <cstring>
 
 #include <mgba/core/serialize.h>
@@ -21,13 +20,6 @@ uint32_t be32(const uint8_t* bytes) {
 
 uint32_t le32(const uint8_t* bytes) {
     return uint32_t(bytes[3]) << 24 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[1]) << 8 | bytes[0];
-}
-
-template <typename... Args>
-std::string format(const char* text, Args... args) {
-    char line[200];
-    std::snprintf(line, sizeof line, text, args...);
-    return line;
 }
 
 // "gbAx chunk", or "chunk" when the type is not four letters.
@@ -94,7 +86,7 @@ std::string check_state_chunk(const uint8_t* type, uint64_t at, uint32_t length,
     uint8_t piece[kPiece];
     uint64_t done = 0;
     const auto cut = [&] {
-        return format("its %s at byte %" PRIu64 " is cut short by the end of the file", name.c_str(), at);
+        return state_fault_text("its %s at byte %" PRIu64 " is cut short by the end of the file", name.c_str(), at);
     };
     // The library takes a gbAx of a kind it knows, and a gbAs always.
     uint32_t tag = 0, declared = 0;
@@ -120,22 +112,24 @@ std::string check_state_chunk(const uint8_t* type, uint64_t at, uint32_t length,
     uint8_t stored[4];
     if (!read(data_at + length, stored, 4)) return cut();
     if (be32(stored) != static_cast<uint32_t>(crc))
-        return format("its %s at byte %" PRIu64 " fails its CRC", name.c_str(), at);
+        return state_fault_text("its %s at byte %" PRIu64 " fails its CRC", name.c_str(), at);
     if (!taken) return {};
 
-    const std::string which = extra ? format("%s at byte %" PRIu64 " (tag %" PRIu32 ")", name.c_str(), at, tag)
-                                    : format("%s at byte %" PRIu64, name.c_str(), at);
+    const std::string which = extra
+                                  ? state_fault_text("%s at byte %" PRIu64 " (tag %" PRIu32 ")", name.c_str(), at, tag)
+                                  : state_fault_text("%s at byte %" PRIu64, name.c_str(), at);
     if (too_big)
-        return format("its %s declares %" PRIu32 " bytes, more than any part of a state (%" PRIu32 ")", which.c_str(),
-                      declared, kMaxPngStateItemSize);
+        return state_fault_text("its %s declares %" PRIu32 " bytes, more than any part of a state (%" PRIu32 ")",
+                                which.c_str(), declared, kMaxPngStateItemSize);
     if (!stream.error().empty())
-        return format("its %s holds a damaged zlib stream (%s)", which.c_str(), stream.error().c_str());
-    const std::string wanted = extra ? format("the %" PRIu32 " bytes it declares", declared)
-                                     : format("the core state's %" PRIu64 " bytes", state_size);
-    if (stream.over()) return format("its %s inflates to more than %s", which.c_str(), wanted.c_str());
-    if (!stream.ended()) return format("its %s ends inside its zlib stream", which.c_str());
+        return state_fault_text("its %s holds a damaged zlib stream (%s)", which.c_str(), stream.error().c_str());
+    const std::string wanted = extra ? state_fault_text("the %" PRIu32 " bytes it declares", declared)
+                                     : state_fault_text("the core state's %" PRIu64 " bytes", state_size);
+    if (stream.over()) return state_fault_text("its %s inflates to more than %s", which.c_str(), wanted.c_str());
+    if (!stream.ended()) return state_fault_text("its %s ends inside its zlib stream", which.c_str());
     if (stream.out() != (extra ? declared : state_size))
-        return format("its %s inflates to %" PRIu64 " bytes, not %s", which.c_str(), stream.out(), wanted.c_str());
+        return state_fault_text("its %s inflates to %" PRIu64 " bytes, not %s", which.c_str(), stream.out(),
+                                wanted.c_str());
     return {};
 }
 
@@ -147,11 +141,11 @@ std::string state_png_fault(uint64_t file_size, uint64_t state_size, const State
     for (uint64_t at = kSignatureSize;;) {
         uint8_t head[8];
         if (at > file_size || file_size - at < 12 || !read(at, head, sizeof head))
-            return format("its chunk at byte %" PRIu64 " is cut short by the end of the file", at);
+            return state_fault_text("its chunk at byte %" PRIu64 " is cut short by the end of the file", at);
         const uint32_t length = be32(head);
         const uint8_t* type = head + 4;
         if (length > file_size - at - 12)
-            return format("its %s at byte %" PRIu64 " is cut short by the end of the file",
+            return state_fault_text("its %s at byte %" PRIu64 " is cut short by the end of the file",
                           chunk_name(type).c_str(), at);
         if (std::memcmp(type, "IEND", 4) == 0) break;
         const bool state = std::memcmp(type, "gbAs", 4) == 0;

@@ -1,4 +1,4 @@
-// The demo's save memory as the tests read it, and what a quick load that must not load leaves.
+// The demo's save memory as the tests read it, and what a quick load leaves.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +36,18 @@ inline std::string describe(const std::string& save) {
         out += byte;
     }
     return out;
+}
+
+// After a quick load of state_0.ss that must load: it says so and nothing else, the save memory is
+// `memory` and the game's order count `orders`.
+inline void expect_load_taken(const kq::ConsoleCapture& console, GameLoop& loop, const std::string& memory,
+                              uint32_t orders) {
+    EXPECT_NE(console.out().find("Successfully loaded state from: state_0.ss\n"), std::string::npos)
+        << console.out() << console.err();
+    EXPECT_EQ(console.err(), "");
+    EXPECT_EQ(describe(save_memory(loop)), describe(memory));
+    EXPECT_TRUE(save_memory(loop) == memory);
+    EXPECT_EQ(kq_mgba_read16(loop.core(), kqdemo::kOrderCount), orders);
 }
 
 // After a quick load of state_0.ss that must not load: the layer's line with `reason` (when given)

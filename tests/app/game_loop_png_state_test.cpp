@@ -116,12 +116,7 @@ TEST_P(PngStateLoad, OnlyAWholePngStateChangesTheSave) {
     passes(*loop, 90);  // past the next look at the save memory
     if (kind == PngState::Loads || kind == PngState::NoSaveData) {
         const std::string& kept = kind == PngState::Loads ? in_state : player;
-        EXPECT_NE(console.out().find("Successfully loaded state from: state_0.ss\n"), std::string::npos)
-            << console.out() << console.err();
-        EXPECT_EQ(console.err(), "");
-        EXPECT_EQ(describe(save_memory(*loop)), describe(kept));
-        EXPECT_TRUE(save_memory(*loop) == kept);
-        EXPECT_EQ(orders(*loop), 0u);  // the game from before the order
+        demosave::expect_load_taken(console, *loop, kept, 0);  // the game from before the order
         loop->tear_down();
         EXPECT_TRUE(kqtest::read_file(sav_) == kept);
         return;

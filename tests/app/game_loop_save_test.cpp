@@ -435,12 +435,7 @@ TEST_P(StateLoadSave, OnlyAStateThatLoadsChangesTheSave) {
     passes(*loop, 90);  // past the next look at the save memory
     if (kind == StateFile::Loads || kind == StateFile::NoExtraData) {
         const std::string& kept = kind == StateFile::Loads ? in_state : player;
-        EXPECT_NE(console.out().find("Successfully loaded state from: state_0.ss\n"), std::string::npos)
-            << console.out() << console.err();
-        EXPECT_EQ(console.err(), "");
-        EXPECT_EQ(describe(save_memory(*loop)), describe(kept));
-        EXPECT_TRUE(save_memory(*loop) == kept);
-        EXPECT_EQ(orders(*loop), 0u);
+        demosave::expect_load_taken(console, *loop, kept, 0);  // the game from before the order
         loop->tear_down();
         EXPECT_EQ(describe(kqtest::read_file(sav_)), describe(kept));
         EXPECT_TRUE(kqtest::read_file(sav_) == kept);
