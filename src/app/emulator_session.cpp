@@ -42,10 +42,17 @@ void EmulatorSession::bind(std::unique_ptr<mCore, CoreDeleter> core, const std::
     rom_path_ = rom_path;
     patch_path_ = std::move(patch_path);
     probe_.attach(core_.get());
+    chip_ = CartridgeChip(kq_mgba_save_type(core_.get()));
     // The save file of the ROM the player chose, also when a patched copy booted.
     save_ = CartridgeSave(save_file_path(rom_path));
     const std::vector<uint8_t>& saved = save_.load();
     if (!saved.empty()) kq_mgba_load_save_memory(core_.get(), saved.data(), saved.size());
+}
+
+void EmulatorSession::run_frame(GbaKeys keys) {
+    const int before = kq_mgba_save_type(core());
+    kq_mgba_run_frame(core(), keys);
+    chip_.frame_ran(before, kq_mgba_save_type(core()));
 }
 
 void EmulatorSession::store_save_memory() {

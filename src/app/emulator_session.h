@@ -6,7 +6,9 @@
 
 #include "backend/boot_core.h"
 #include "backend/mgba_probe_backend.h"
+#include "backend/state_save_type.h"
 #include "core/cartridge_save.h"
+#include "core/gba_keys.h"
 
 struct mCore;
 
@@ -43,6 +45,12 @@ public:
     // From a replay's power-on until end_replay_save_memory(): the cartridge holds the replay's memory.
     bool in_replay() const { return save_.in_replay(); }
 
+    // Runs one frame of the game with `keys`; the frame where the game first uses its save
+    // memory makes the cartridge's save chip known.
+    void run_frame(GbaKeys keys);
+    // The running ROM image's own save chip (state_save_type.h numbering), -1 while not known.
+    int cartridge_chip() const { return chip_.known(); }
+
     mCore* core() const { return core_.get(); }
     kq::MgbaProbeBackend& probe() { return probe_; }
     const std::vector<uint32_t>& video() const { return video_; }
@@ -67,4 +75,5 @@ private:
     std::string rom_path_;
     std::string patch_path_;
     CartridgeSave save_{""};
+    CartridgeChip chip_;
 };

@@ -221,7 +221,7 @@ void GameLoop::serve_load_request() {
         kq::out_line("Replay: load state ignored during playback (it would desync)");
         return;
     }
-    if (!kq_mgba_load_state(core(), path.c_str())) {
+    if (!kq_mgba_load_state(core(), path.c_str(), session_->cartridge_chip())) {
         kq::err_line("Failed to load state from: " + path);
         return;
     }
@@ -250,7 +250,7 @@ void GameLoop::normal_frame() {
     capture_order_point(pass_.keys, run_.previous_keys, pass_.map_view, playing(), undo_,
                         run_.order_point_reported);
     replay_->record_frame(pass_.keys);
-    kq_mgba_run_frame(core(), pass_.keys);
+    session_->run_frame(pass_.keys);
     perf_stamp(PerfReport::Emu);
     apply_cheat_codes();
     rewind_history_->tick();
@@ -269,7 +269,7 @@ void GameLoop::fast_forward_burst() {
     run_fast_forward_burst(
         [&](int32_t n) {
             replay_burst_frame(n, keys);
-            kq_mgba_run_frame(core(), keys);
+            session_->run_frame(keys);
             audio_path_.drop(core());
         },
         now, *rewind_history_, run_.frame_counter);

@@ -36,7 +36,7 @@ void GameLoop::input_step() {
 
 // A frame with no keys whose sound is dropped: after a rewind step or an undo restore.
 void GameLoop::run_silent_frame() {
-    kq_mgba_run_frame(core(), 0);
+    session_->run_frame(0);
     audio_path_.drop(core());
     ++run_.frame_counter;
 }

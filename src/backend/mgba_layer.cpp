@@ -76,10 +76,11 @@ bool can_load_state(const mCore* core) {
         ;
 }
 
+bool is_gba(mCore* core) { return core->platform && core->platform(core) == mPLATFORM_GBA; }
+
 // The save chip a GBA core's state records; not known for another core's.
 int save_type_of(mCore* core, const void* state, size_t state_size) {
-    if (!core->platform || core->platform(core) != mPLATFORM_GBA || state_size != sizeof(GBASerializedState))
-        return kSaveTypeUnknown;
+    if (!is_gba(core) || state_size != sizeof(GBASerializedState)) return kSaveTypeUnknown;
     return static_cast<int8_t>(static_cast<const GBASerializedState*>(state)->savedata.type);
 }
 
@@ -97,10 +98,10 @@ bool is_png(VFile* file) {
 // sizes in the file's extra-data table, and puts in a save memory shorter than the cartridge's
 // over the start of it. Here a file loads whole or changes nothing: it is checked against itself
 // first (a plain state's extra-data table, a PNG state's chunks and streams), a state of another
-// save chip than the cartridge's known one is refused, and the save memory follows only a state
-// the core accepted and only when it fills the cartridge's save memory exactly. `why` says what
-// was wrong with the file.
-bool load_state_file(mCore* core, VFile* file, std::string& why) {
+// save chip than `cartridge_chip` is refused, and the save memory follows only a state the core
+// accepted and only when it fills the cartridge's save memory exactly. `why` says what was wrong
+// with the file.
+bool load_state_file(mCore* core, VFile* file, int cartridge_chip, std::string& why) {
     const size_t state_size = core->stateSize(core);
     const ssize_t file_size = file->size(file);
     if (file_size > 0) {
@@ -112,7 +113,7 @@ bool load_state_file(mCore* core, VFile* file, std::string& why) {
         why = is_png(file) ? state_png_fault(static_cast<uint64_t>(file_size), state_size, read)
                            : state_extdata_fault(static_cast<uint64_t>(file_size), state_size, read);
         if (!why.empty()) return false;
-        file->seek(file, 0, SEEK_SET);  // the library tells a PNG state by the bytes where the file stands
+        file->seek(file, 0, SEEK_SET);  // the checks leave the file anywhere; the library also starts at 0
     }
     mStateExtdata extdata;
     mStateExtdataInit(&extdata);
@@ -126,8 +127,7 @@ bool load_state_file(mCore* core, VFile* file, std::string& why) {
     if (has_save) kq_mgba_read_save_memory(core, running_save);
     // The state switches the cartridge to its save chip, and a game that saves to another chip
     // saves nothing: once the cartridge's chip is known, a state of another one is refused.
-    if (state != nullptr)
-        why = save_type_fault(save_type_of(core, running.data(), state_size), save_type_of(core, state, state_size));
+    if (state != nullptr) why = save_type_fault(cartridge_chip, save_type_of(core, state, state_size));
     const auto put_back = [&] {
         core->loadState(core, running.data());
         // Switching to the state's save type may have grown a save memory of another size.
@@ -341,7 +341,7 @@ bool kq_mgba_save_state(mCore* core, const char* path, StateSaveMemory with) {
     return true;
 }
 
-bool kq_mgba_load_state(mCore* core, const char* path) {
+bool kq_mgba_load_state(mCore* core, const char* path, int cartridge_chip) {
     // A file's load also keeps the running game and measures the cartridge's save memory.
     if (!can_load_state(core) || !core->saveState || !core->savedataClone || path == nullptr) return false;
     // Opened without blocking and only as a regular file: a FIFO or device is refused.
@@ -354,11 +354,16 @@ bool kq_mgba_load_state(mCore* core, const char* path) {
         return false;
     }
     std::string why;
-    const bool loaded = load_state_file(core, file, why);
+    const bool loaded = load_state_file(core, file, cartridge_chip, why);
     file->close(file);
     if (!why.empty()) kq::err_linef("[mgba] kq_mgba_load_state: %s: %s", path, why.c_str());
     if (!loaded) kq::err_linef("[mgba] kq_mgba_load_state: mCoreLoadStateNamed failed for %s", path);
     return loaded;
+}
+
+int kq_mgba_save_type(mCore* core) {
+    if (core == nullptr || !is_gba(core) || core->board == nullptr) return kSaveTypeUnknown;
+    return static_cast<const GBA*>(core->board)->memory.savedata.type;
 }
 
 VFile* kq_mgba_capture_snapshot(mCore* core) {

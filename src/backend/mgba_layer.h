@@ -49,7 +49,13 @@ enum class StateSaveMemory { included, left_out };
 // failed save leaves an existing file untouched and its line names the reason. Both are false,
 // silently, for a null path or a core without the members a save state needs.
 bool kq_mgba_save_state(mCore* core, const char* path, StateSaveMemory memory = StateSaveMemory::included);
-bool kq_mgba_load_state(mCore* core, const char* path);
+// Loads the state file whole or changes nothing. A state of another save chip than
+// `cartridge_chip` (the library's numbering, see state_save_type.h; -1 when not known) is refused.
+bool kq_mgba_load_state(mCore* core, const char* path, int cartridge_chip = -1);
+
+// The save chip the library gives the cartridge now, in the numbering of state_save_type.h; -1
+// while it is not known and for a core other than a GBA's.
+int kq_mgba_save_type(mCore* core);
 
 // In-memory save states, restorable any number of times until freed.
 VFile* kq_mgba_capture_snapshot(mCore* core);

@@ -1,10 +1,12 @@
 // A state file made for another save chip than the cartridge's, loaded in the running loop on the
 // demo, an SRAM game (needs a display: the suite runs under Xvfb).
 #include <string>
+#include <vector>
 
 #include "core/console.h"
 #include "demo_save.h"
 #include "loop_fixture.h"
+#include "shell/main_menu.h"
 
 namespace {
 
@@ -14,6 +16,7 @@ namespace vk = kqp::vk;
 constexpr size_t kSaveTypeAt = 0x2E0;  // the save chip's byte in the core's state
 constexpr size_t kSram = 0x8000;
 
+using demosave::describe;
 using demosave::orders_in;
 using demosave::save_memory;
 
@@ -31,7 +34,7 @@ struct ChipCase {
 
 void PrintTo(const ChipCase& c, std::ostream* os) { *os << c.name; }
 
-class StateSaveChip : public looptest::DemoLoop, public ::testing::WithParamInterface<ChipCase> {
+class StateSaveChip_Base : public looptest::DemoLoop {
 protected:
     // An order, and the time for the save file to take it.
     void order(GameLoop& loop) {
@@ -40,8 +43,10 @@ protected:
         ASSERT_EQ(orders_in(kqtest::read_file(sav_)), orders(loop));
     }
 
-    const std::string sav_ = dir_.file("demo.sav");
+    std::string sav_ = dir_.file("demo.sav");
 };
+
+class StateSaveChip : public StateSaveChip_Base, public ::testing::WithParamInterface<ChipCase> {};
 
 TEST_P(StateSaveChip, AStateOfAnotherChipLeavesTheGameSaving) {
     const ChipCase& c = GetParam();
@@ -121,5 +126,131 @@ INSTANTIATE_TEST_SUITE_P(
         ChipCase{"Flash64BeforeFirstSave", kBefore, kBefore, 2, 0x10000, ""},
         ChipCase{"NoChipBeforeFirstSave", kBefore, kBefore, 0, 0, ""}),
     [](const ::testing::TestParamInfo<ChipCase>& info) { return std::string(info.param.name); });
+
+// The cartridge's chip is the one the game itself uses: what an undo, time travel or a state puts
+// in does not change it, and another ROM image starts over.
+enum class Step { Order, Undo, TimeTravel, SwitchRom };
+
+struct Load {
+    const char* file;    // early.ss (made before the first save, names no chip), own.ss (the
+                         // game's SRAM state) or flash.ss (early.ss made to name Flash 64 KiB)
+    const char* reason;  // "" for a state that loads
+};
+
+struct KnownCase {
+    const char* name;
+    std::vector<Step> steps;  // before the loads
+    std::vector<Load> loads;
+    bool saves_after;  // later orders reach the save file
+};
+
+void PrintTo(const KnownCase& c, std::ostream* os) { *os << c.name; }
+
+class KnownChip : public StateSaveChip_Base, public ::testing::WithParamInterface<KnownCase> {};
+
+TEST_P(KnownChip, StaysTheGamesOwnForTheRun) {
+    const KnownCase& c = GetParam();
+    const std::string initial = std::string("KQSV\x05").append(kSram - 5, '\xFF');
+    kqtest::write_file(sav_, initial);
+    // A run of its own makes the states: one before the game first saves, one after.
+    {
+        auto maker = start();
+        maker->window().set_pending_save(dir_.file("early.ss"));
+        passes(*maker, 2);
+        order(*maker);
+        maker->window().set_pending_save(dir_.file("own.ss"));
+        passes(*maker, 2);
+        maker->tear_down();
+    }
+    std::string flash = kqtest::read_file(dir_.file("early.ss"));
+    ASSERT_EQ(uint8_t(flash[kSaveTypeAt]), 0xFF);
+    ASSERT_EQ(uint8_t(kqtest::read_file(dir_.file("own.ss"))[kSaveTypeAt]), 1);
+    const size_t state_size = flash.size() - 32 - kSram, table = state_size;
+    flash[kSaveTypeAt] = 2;
+    for (int i = 0; i < 4; ++i) flash[table + 4 + i] = static_cast<char>(0x10000 >> 8 * i);
+    flash.resize(table + 32 + 0x10000, '\xFF');
+    kqtest::write_file(dir_.file("flash.ss"), flash);
+    kqtest::write_file(sav_, initial);
+    std::filesystem::copy_file(demo_, dir_.file("other.gba"));
+
+    auto loop = start();
+    kq::ConsoleCapture console;
+    for (Step step : c.steps) {
+        switch (step) {
+        case Step::Order: order(*loop); break;
+        case Step::Undo:
+            loop->window().on_command(menu_id::kUndo);
+            passes(*loop, 2);
+            ASSERT_NE(console.out().find("Undo: restored order point"), std::string::npos) << console.out();
+            break;
+        case Step::TimeTravel:
+            input_.keys_down.insert(vk::kBack);
+            passes(*loop, 3 * loop->rewind_history().count() + 3);
+            input_.keys_down.erase(vk::kBack);
+            passes(*loop, 1);
+            break;
+        case Step::SwitchRom:
+            loop->window().set_pending_rom(dir_.file("other.gba"));
+            passes(*loop, 30);
+            ASSERT_NE(console.out().find("Switching to new ROM: " + dir_.file("other.gba")), std::string::npos);
+            ASSERT_EQ(console.err().find("Switching failed"), std::string::npos) << console.err();
+            sav_ = dir_.file("other.sav");
+            break;
+        }
+        // The save file takes what the step put in the save memory.
+        for (int i = 0; i < 300 && kqtest::read_file(sav_).substr(0, kSram) != save_memory(*loop); ++i)
+            passes(*loop, 1);
+    }
+    // The game stands before its first save again, as far as the library knows.
+    if (!c.steps.empty() && c.steps.back() != Step::Order) ASSERT_EQ(kq_mgba_save_type(loop->core()), -1);
+
+    for (const Load& load : c.loads) {
+        SCOPED_TRACE(load.file);
+        const std::string path = dir_.file(load.file);
+        const std::string memory = save_memory(*loop);
+        const std::string file = kqtest::read_file(sav_);
+        const uint32_t game_orders = orders(*loop);
+        console.clear();
+        loop->window().set_pending_load(path);
+        passes(*loop, 90);  // past the next look at the save memory
+        const std::string err = console.err();
+        if (*load.reason != '\0') {
+            const size_t failed = err.find("Failed to load state from: " + path + "\n");
+            EXPECT_NE(failed, std::string::npos) << console.out() << err;
+            EXPECT_LT(err.find("[mgba] kq_mgba_load_state: " + path + ": " + load.reason + "\n"), failed) << err;
+            EXPECT_EQ(describe(save_memory(*loop)), describe(memory));
+            EXPECT_TRUE(kqtest::read_file(sav_) == file);
+            EXPECT_EQ(orders(*loop), game_orders);
+        } else {
+            EXPECT_NE(console.out().find("Successfully loaded state from: " + path + "\n"), std::string::npos)
+                << console.out() << err;
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(describe(save_memory(*loop)), describe(kqtest::read_file(path).substr(state_size + 32)));
+        }
+    }
+
+    if (c.saves_after) {
+        for (int i = 0; i < 3; ++i) order(*loop);
+        EXPECT_EQ(save_memory(*loop).size(), kSram);
+        EXPECT_TRUE(kqtest::read_file(sav_).substr(0, kSram) == save_memory(*loop));
+        const uint32_t last = orders(*loop);
+        loop->tear_down();
+        EXPECT_EQ(orders_in(kqtest::read_file(sav_)), last);
+    }
+}
+
+constexpr const char* kFlashRefused = "its save chip is Flash 64 KiB, the cartridge's is SRAM";
+
+INSTANTIATE_TEST_SUITE_P(
+    Chips, KnownChip,
+    ::testing::Values(
+        KnownCase{"UndoneFirstSave", {Step::Order, Step::Undo}, {{"flash.ss", kFlashRefused}}, true},
+        KnownCase{"TimeTravelBeforeFirstSave", {Step::Order, Step::TimeTravel}, {{"flash.ss", kFlashRefused}}, true},
+        // A state of another chip before the first save loads, and does not close the way back.
+        KnownCase{"AnotherChipFirst", {}, {{"flash.ss", ""}, {"own.ss", ""}}, true},
+        KnownCase{"OwnChipAfterUndo", {Step::Order, Step::Undo}, {{"own.ss", ""}}, true},
+        KnownCase{"NamesNoChipAfterFirstSave", {Step::Order}, {{"early.ss", ""}}, true},
+        KnownCase{"AnotherRomImage", {Step::Order, Step::SwitchRom}, {{"flash.ss", ""}}, false}),
+    [](const ::testing::TestParamInfo<KnownCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
