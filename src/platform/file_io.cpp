@@ -167,7 +167,7 @@ bool replace_file(const std::string& path, const void* data, size_t size, std::s
     Fd fd(raw);
     // Keep the owner, group and permissions of the file being replaced, as far as the system lets
     // us (the owner only for root; else the group where we are in it); a new file gets the usual
-    // 0644 less umask. The mode comes last: a change of owner clears the set-id bits.
+    // 0666 less umask. The mode comes last: a change of owner clears the set-id bits.
     if (exists) {
         if (::fchown(fd.get(), existing.st_uid, existing.st_gid) != 0) {
             ::fchown(fd.get(), static_cast<uid_t>(-1), existing.st_gid);
