@@ -165,19 +165,6 @@ bool replace_file(const std::string& path, const void* data, size_t size, std::s
         return false;
     }
     Fd fd(raw);
-    // Keep the owner, group and permissions of the file being replaced, as far as the system lets
-    // us (the owner only for root; else the group where we are in it); a new file gets the usual
-    // 0644 less umask. The mode comes last: a change of owner clears the set-id bits.
-    if (exists) {
-        if (::fchown(fd.get(), existing.st_uid, existing.st_gid) != 0) {
-            ::fchown(fd.get(), static_cast<uid_t>(-1), existing.st_gid);
-        }
-        ::fchmod(fd.get(), existing.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd.get(), 0666 & ~mask);
-    }
     const auto* bytes = static_cast<const uint8_t*>(data);
     size_t done = 0;
     bool ok = true;
@@ -189,6 +176,26 @@ bool replace_file(const std::string& path, const void* data, size_t size, std::s
             break;
         }
         done += static_cast<size_t>(n);
+    }
+    // Keep the owner, group and permissions of the file being replaced, as far as the system lets
+    // us (the owner only for root; else the group where we are in it); a new file gets the usual
+    // 0666 less umask. Set after the writes, and the mode last: a write without CAP_FSETID and a
+    // change of owner clear the set-id bits. A set-id bit is kept only with the owner or group it
+    // was set for.
+    if (ok && exists) {
+        if (::fchown(fd.get(), existing.st_uid, existing.st_gid) != 0) {
+            ::fchown(fd.get(), static_cast<uid_t>(-1), existing.st_gid);
+        }
+        mode_t mode = existing.st_mode & 07777;
+        struct stat now {};
+        const bool known = ::fstat(fd.get(), &now) == 0;
+        if (!known || now.st_uid != existing.st_uid) mode &= ~S_ISUID;
+        if (!known || now.st_gid != existing.st_gid) mode &= ~S_ISGID;
+        ::fchmod(fd.get(), mode);
+    } else if (ok) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd.get(), 0666 & ~mask);
     }
     if (ok && ::fsync(fd.get()) != 0) ok = false;
     if (!ok) error = std::strerror(errno != 0 ? errno : EIO);

@@ -1,7 +1,8 @@
 // User files the player made read-only: a save refuses to replace them and says why, whoever runs
 // the program, and a writable file is saved even where the system refuses the write check itself.
 // A file root saves over keeps its owner, so its owner can still save over it, and one saved by a
-// player who cannot keep its owner keeps its group.
+// player who cannot keep its owner keeps its group. A set-id bit stays only with the owner or
+// group it was set for.
 // Each set of saves runs in a forked child that is set up first: dropped to an unprivileged user,
 // left as the suite's own user (root in CI), or put under a seccomp filter as a sandbox would.
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <grp.h>
 #include <linux/audit.h>
+#include <linux/capability.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <optional>
@@ -118,6 +120,16 @@ struct Refusal {
     long syscall;
     int error;
 };
+
+// Root without the right to change owners, as container runtimes and hardened services run it.
+bool drop_chown() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
+    data[CAP_TO_INDEX(CAP_CHOWN)].effective &= ~CAP_TO_MASK(CAP_CHOWN);
+    data[CAP_TO_INDEX(CAP_CHOWN)].permitted &= ~CAP_TO_MASK(CAP_CHOWN);
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
 
 // A seccomp filter that answers the given system calls with an error, as a container's does for
 // calls newer than it knows.
@@ -435,6 +447,80 @@ TEST(ReplacedUserFiles, KeepTheirGroupWhenTheOwnerCannotBeKept) {
         EXPECT_EQ(st.st_uid, kNobody);
         EXPECT_EQ(st.st_gid, kShared);
         EXPECT_EQ(st.st_mode & 07777, 0664u);
+    }
+}
+
+// A save file saved over by someone who cannot keep its owner or group: root that may not change
+// owners (its capability dropped, or the calls refused by a filter), or a player in the file's
+// group. The set-user-id bit stays only on a file that keeps its owner, the set-group-id bit only
+// on one that keeps its group; the rest of the mode is kept and the save goes ahead.
+TEST(ReplacedUserFiles, KeepASetIdBitOnlyWithItsOwnerOrGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may set up another user's file";
+    ASSERT_NE(kAuditArch, 0u) << "no seccomp architecture known for this build";
+    constexpr gid_t kShared = 4242;
+    std::vector<Refusal> chown_calls{{__NR_fchown, EPERM}, {__NR_fchownat, EPERM}};
+#ifdef __NR_chown
+    chown_calls.push_back({__NR_chown, EPERM});
+#endif
+#ifdef __NR_lchown
+    chown_calls.push_back({__NR_lchown, EPERM});
+#endif
+    const Prepare as_root = [] { return true; };
+    const Prepare player_in_group = [] {
+        const gid_t groups[] = {kShared};
+        return ::setgroups(1, groups) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+    };
+    struct Row {
+        std::string who;
+        Prepare prepare;
+        uid_t owner;  // the file before the save
+        gid_t group;
+        mode_t mode;
+        uid_t new_owner;  // and after it
+        gid_t new_group;
+        mode_t new_mode;
+    };
+    const Row rows[] = {
+        {"root without CAP_CHOWN", drop_chown, kNobody, kNobody, 04755, 0, 0, 0755},
+        {"root without CAP_CHOWN", drop_chown, kNobody, kNobody, 02775, 0, 0, 0775},
+        {"root without CAP_CHOWN, root's group", drop_chown, kNobody, 0, 06755, 0, 0, 02755},
+        {"root with the chown calls refused", refuse(chown_calls), kNobody, kNobody, 06775, 0, 0, 0775},
+        {"root", as_root, kNobody, kNobody, 04755, kNobody, kNobody, 04755},
+        {"root", as_root, kNobody, kNobody, 02775, kNobody, kNobody, 02775},
+        {"a player in the file's group", player_in_group, 0, kShared, 02775, kNobody, kShared, 02775},
+        {"a player in the file's group", player_in_group, 0, kShared, 06775, kNobody, kShared, 02775},
+    };
+    const auto octal = [](mode_t mode) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+        return std::string(text);
+    };
+    kqtest::TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.who + ", mode " + octal(row.mode));
+        const std::string folder = dir.file(std::to_string(i));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+        const std::string file = folder + "/demo.sav";
+        kqtest::write_file(file, "KQSV\x01\x02\x03");
+        ASSERT_EQ(::chown(file.c_str(), row.owner, row.group), 0);
+        ASSERT_EQ(::chmod(file.c_str(), row.mode), 0);
+        const Save save = [file]() -> std::optional<bool> {
+            CartridgeSave save(file);
+            save.load();
+            save.store({'K', 'Q', 'S', 'V', 4, 0, 0, 0});
+            return std::nullopt;
+        };
+        const std::vector<Outcome> outcomes = run_in_child(row.prepare, {save});
+        ASSERT_EQ(outcomes.size(), 1u) << "the save did not run";
+        EXPECT_EQ(outcomes[0].err, "");
+        EXPECT_EQ(kqtest::read_file(file), std::string("KQSV\x04\0\0\0", 8));
+        const struct stat st = stat_of(file);
+        EXPECT_EQ(st.st_uid, row.new_owner);
+        EXPECT_EQ(st.st_gid, row.new_group);
+        EXPECT_EQ(octal(st.st_mode), octal(row.new_mode));
     }
 }
 
