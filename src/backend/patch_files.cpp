@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -96,14 +97,24 @@ PatchReadResult read_patch_file(const std::string& path, std::vector<uint8_t>& b
     return PatchReadResult::ok;
 }
 
-std::string private_temp_folder_path() {
-    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+std::string private_temp_folder_path(std::string& reason) {
+    std::error_code ec;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+    if (ec) {
+        // TMPDIR, when set, names the folder that was looked at.
+        const char* tmpdir = std::getenv("TMPDIR");
+        std::string named;
+        if (tmpdir != nullptr) named = *tmpdir ? " (TMPDIR=" + std::string(tmpdir) + ")" : " (TMPDIR is empty)";
+        reason = "no usable temporary folder" + named + ": " + ec.message();
+        return {};
+    }
     return (temp / ("kestrune-" + std::to_string(::geteuid()))).string();
 }
 
 bool write_private_temp_file(const std::string& name, const std::vector<uint8_t>& bytes, std::string& path,
                              std::string& reason) {
-    const std::string folder = private_temp_folder_path();
+    const std::string folder = private_temp_folder_path(reason);
+    if (folder.empty()) return false;
     Fd dir;
     if (!open_private_folder(folder, dir, reason)) return false;
     // Only this user can place entries in the folder; a symlink left at the name is removed

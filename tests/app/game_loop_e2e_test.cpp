@@ -4,6 +4,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 #include "../../demo/demo_layout.h"
 #include "backend/mgba_layer.h"
@@ -95,6 +96,49 @@ TEST(GameLoopProgram, WithoutADisplayTheRunFails) {
     EXPECT_NE(r.err.find("CreateWindowExA failed, error code: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Error in run_game_loop: no window could be opened"), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("Ran "), std::string::npos) << r.out;
+}
+
+// A patch given with --ips and no usable temporary folder: the patch is reported as not written,
+// the ROM boots unpatched and the run ends as asked; nothing is remembered as the patch.
+TEST(GameLoopProgram, PatchWithoutAUsableTemporaryFolderBootsUnpatched) {
+    kqtest::TempDir tmp;
+    const std::string missing = tmp.file("missing");
+    const std::string file = tmp.file("a-file");
+    kqtest::write_file(file, std::string("x"));
+    const std::string usable = tmp.file("usable");
+    fs::create_directory(usable);
+    const std::string reason = "IPS patch could not be written: no usable temporary folder ";
+    struct Case {
+        const char* what;
+        std::string tmpdir;
+        std::string line;  // in the error output; empty: the patch applies
+    };
+    const Case cases[] = {
+        {"missing folder", missing, reason + "(TMPDIR=" + missing + "): No such file or directory (booting unpatched)\n"},
+        {"a file", file, reason + "(TMPDIR=" + file + "): Not a directory (booting unpatched)\n"},
+        {"empty", "", reason + "(TMPDIR is empty): No such file or directory (booting unpatched)\n"},
+        {"usable folder", usable, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DemoFolder f;
+        kqtest::write_file(f.dir.file("p.ips"), std::string("PATCH\0\0\xA0\0\x01QEOF", 14));
+        const auto r = f.run({"demo.gba", "--ips", "p.ips", "--frames", "60"}, {{"TMPDIR", c.tmpdir}});
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("Ran 60 frames"), std::string::npos) << r.out;
+        if (c.line.empty()) {
+            EXPECT_NE(r.out.find("IPS patch applied: p.ips (patched sha1 "), std::string::npos) << r.out;
+            EXPECT_EQ(r.err.find("IPS patch"), std::string::npos) << r.err;
+            EXPECT_FALSE(fs::is_empty(usable + "/kestrune-" + std::to_string(::geteuid())));
+        } else {
+            EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+            EXPECT_EQ(r.out.find("IPS patch applied"), std::string::npos) << r.out;
+        }
+        IniFile ini;
+        ASSERT_TRUE(ini.load(f.dir.file("config.ini")));
+        EXPECT_EQ(ini.get("Patches", "ips_path", "<none>"), "<none>");
+        EXPECT_EQ(ini.get("Paths", "rom_path", "<none>"), "demo.gba");
+    }
 }
 
 // Keys typed into the program's window under X: the cursor moves, F5 saves and F9 loads.

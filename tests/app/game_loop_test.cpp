@@ -150,7 +150,8 @@ TEST_F(GameLoopTest, RomSwitchThatFailsKeepsPlaying) {
 }
 
 // The patch item's reboot stores the patch only once the ROM has booted with it; a patched ROM
-// that does not boot is named, the ROM boots unpatched, and so does every later start.
+// that does not boot or cannot be written is named and the ROM boots unpatched, and one that does
+// not boot does so at every later start.
 TEST_F(GameLoopTest, PatchedRebootKeepsOnlyAPatchThatBooted) {
     kqtest::TempDir tmp;
     const char* old_tmpdir = std::getenv("TMPDIR");
@@ -160,22 +161,31 @@ TEST_F(GameLoopTest, PatchedRebootKeepsOnlyAPatchThatBooted) {
     kqtest::write_file(good, std::string("PATCH\0\0\xA0\0\x01QEOF", 14));
     const std::string zero = dir_.file("zero.ips");
     kqtest::write_file(zero, std::string("PATCH\0\0\0\0\0\0\xC0\0EOF", 16));
+    const std::string other = dir_.file("other.ips");
+    kqtest::write_file(other, std::string("PATCH\0\0\xA0\0\x01REOF", 14));
+    const std::string no_tmp = dir_.file("no-such-folder");
     kqtest::write_file(dir_.file("config.ini"), "[Paths]\nrom_path = " + demo_ + "\n");
     constexpr uint32_t kTitle = 0x080000A0;
     const uint32_t title = static_cast<uint8_t>(kqtest::read_file(demo_)[0xA0]);
 
     const struct {
         std::string patch;
+        std::string tmpdir;
         uint32_t title;
         std::string stored;
         std::string err;
     } cases[] = {
-        {good, 'Q', good, ""},
-        {zero, title, good, "IPS patch rejected: the patched ROM did not boot: " + zero + " (booting unpatched)\n"},
+        {good, tmp.path(), 'Q', good, ""},
+        {zero, tmp.path(), title, good,
+         "IPS patch rejected: the patched ROM did not boot: " + zero + " (booting unpatched)\n"},
+        {other, no_tmp, title, good,
+         "IPS patch could not be written: no usable temporary folder (TMPDIR=" + no_tmp +
+             "): No such file or directory (booting unpatched)\n"},
     };
     auto loop = start();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.patch);
+        ::setenv("TMPDIR", c.tmpdir.c_str(), 1);
         for (int i = 0; i < 40; ++i) loop->pass();
         kq_mgba_write16(loop->core(), kqdemo::kCursorCol, 9);
         loop->window().set_pending_rom(demo_, c.patch);
@@ -193,6 +203,7 @@ TEST_F(GameLoopTest, PatchedRebootKeepsOnlyAPatchThatBooted) {
     }
     loop.reset();
 
+    ::setenv("TMPDIR", tmp.path().c_str(), 1);
     kqtest::write_file(dir_.file("config.ini"), "[Patches]\nips_path = " + zero + "\n");
     {
         kq::ConsoleCapture console;

@@ -360,15 +360,46 @@ TEST_F(BootCore, SymlinkAtTheCopysNameIsReplacedNotFollowed) {
     EXPECT_EQ(fs::file_size(copy), rom::kRomSize);
 }
 
-TEST_F(BootCore, ErrorsThatEndTheBoot) {
-    // No temporary folder: only a patch that applies needs one.
-    ::setenv("TMPDIR", work_.file("no-such-folder").c_str(), 1);
-    EXPECT_EQ(boot().marker, rom::kMarker);
-    context_.explicit_ips_path = write_patch("fix.ips", marker_patch(0x22));
-    testing::internal::CaptureStdout();
-    EXPECT_THROW(boot_core(context_, rom_path_), fs::filesystem_error);
-    testing::internal::GetCapturedStdout();
+// Without a usable temporary folder a patch that applies cannot be written: the reason names
+// TMPDIR and the ROM boots unpatched. A boot without a patch never needs the folder.
+TEST_F(BootCore, NoUsableTemporaryFolderBootsTheRomUnpatched) {
+    const std::string patch = write_patch("fix.ips", marker_patch(0x22));
+    const std::string missing = work_.file("no-such-folder");
+    const std::string file = work_.file("a-file");
+    kqtest::write_file(file, std::string("x"));
+    const std::string prefix = "IPS patch could not be written: no usable temporary folder ";
 
+    struct Case {
+        std::string what;
+        std::string tmpdir;
+        std::string err;
+        uint32_t marker;
+    };
+    const std::vector<Case> cases = {
+        {"missing folder", missing,
+         prefix + "(TMPDIR=" + missing + "): No such file or directory" + kUnpatched, rom::kMarker},
+        {"a file", file, prefix + "(TMPDIR=" + file + "): Not a directory" + kUnpatched, rom::kMarker},
+        {"empty", "", prefix + "(TMPDIR is empty): No such file or directory" + kUnpatched, rom::kMarker},
+        {"usable folder", tmp_.path(), "", 0x22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::setenv("TMPDIR", c.tmpdir.c_str(), 1);
+        context_.explicit_ips_path.clear();
+        const Booted plain = boot();
+        EXPECT_EQ(plain.err, "");
+        EXPECT_EQ(plain.marker, rom::kMarker);
+
+        context_.explicit_ips_path = patch;
+        const Booted b = boot();
+        EXPECT_EQ(b.err, c.err);
+        EXPECT_EQ(b.out, c.err.empty() ? applied_line(patch, 0x22) : "");
+        EXPECT_EQ(b.marker, c.marker);
+        EXPECT_EQ(b.patched_with, c.err.empty() ? patch : "");
+    }
+}
+
+TEST_F(BootCore, ErrorsThatEndTheBoot) {
     const std::string missing = work_.file("missing.gba");
     try {
         boot_core(context_, missing);
