@@ -22,13 +22,19 @@ uint32_t le32(const uint8_t* bytes) {
     return uint32_t(bytes[3]) << 24 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[1]) << 8 | bytes[0];
 }
 
-// "gbAx chunk", or "chunk" when the type is not four letters.
+bool is_letter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// "gbAx chunk"; a type that is not four letters is quoted, with \xNN for a byte that is not
+// printable, so that no control byte reaches the message.
 std::string chunk_name(const uint8_t* type) {
+    if (std::all_of(type, type + 4, is_letter)) return std::string(reinterpret_cast<const char*>(type), 4) + " chunk";
+    std::string name = "\"";
     for (int i = 0; i < 4; ++i) {
         const uint8_t c = type[i];
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return "chunk";
+        if (c > ' ' && c < 0x7F && c != '"' && c != '\\') name += static_cast<char>(c);
+        else name += state_fault_text("\\x%02X", static_cast<unsigned>(c));
     }
-    return std::string(reinterpret_cast<const char*>(type), 4) + " chunk";
+    return name + "\" chunk";
 }
 
 // Inflates one zlib stream in pieces, counting its bytes and keeping none of them; it stops once
@@ -76,9 +82,11 @@ private:
     std::string error_;
 };
 
-// What is wrong with the gbAs or gbAx chunk at `at` that holds `length` bytes of data.
-std::string check_state_chunk(const uint8_t* type, uint64_t at, uint32_t length, uint64_t state_size,
-                              const StateFileRead& read) {
+// What is wrong with the chunk at `at` that holds `length` bytes of data: its CRC, and for a gbAs
+// or a gbAx the library takes, its zlib stream.
+std::string check_chunk(const uint8_t* type, uint64_t at, uint32_t length, uint64_t state_size,
+                        const StateFileRead& read) {
+    const bool state = std::memcmp(type, "gbAs", 4) == 0;
     const bool extra = std::memcmp(type, "gbAx", 4) == 0;
     const std::string name = chunk_name(type);
     const uint64_t data_at = at + 8;
@@ -90,7 +98,7 @@ std::string check_state_chunk(const uint8_t* type, uint64_t at, uint32_t length,
     };
     // The library takes a gbAx of a kind it knows, and a gbAs always.
     uint32_t tag = 0, declared = 0;
-    bool taken = !extra;
+    bool taken = state;
     if (extra && length >= 8) {
         if (!read(data_at, piece, 8)) return cut();
         crc = crc32(crc, piece, 8);
@@ -137,7 +145,9 @@ std::string check_state_chunk(const uint8_t* type, uint64_t at, uint32_t length,
 
 std::string state_png_fault(uint64_t file_size, uint64_t state_size, const StateFileRead& read) {
     bool has_state = false;
-    // The library reads the chunks up to IEND and none after it.
+    // The library reads the chunks up to IEND and none after it. Every one's CRC is checked: libpng
+    // only warns about a bad one in a chunk it may skip, and a gbAx whose type took the damage is
+    // skipped, its save memory with it.
     for (uint64_t at = kSignatureSize;;) {
         uint8_t head[8];
         if (at > file_size || file_size - at < 12 || !read(at, head, sizeof head))
@@ -147,13 +157,10 @@ std::string state_png_fault(uint64_t file_size, uint64_t state_size, const State
         if (length > file_size - at - 12)
             return state_fault_text("its %s at byte %" PRIu64 " is cut short by the end of the file",
                           chunk_name(type).c_str(), at);
+        std::string fault = check_chunk(type, at, length, state_size, read);
+        if (!fault.empty()) return fault;
         if (std::memcmp(type, "IEND", 4) == 0) break;
-        const bool state = std::memcmp(type, "gbAs", 4) == 0;
-        if (state || std::memcmp(type, "gbAx", 4) == 0) {
-            std::string fault = check_state_chunk(type, at, length, state_size, read);
-            if (!fault.empty()) return fault;
-            has_state = has_state || state;
-        }
+        has_state = has_state || std::memcmp(type, "gbAs", 4) == 0;
         at += 12 + uint64_t(length);
     }
     if (!has_state) return "it has no gbAs chunk";

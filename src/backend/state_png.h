@@ -6,16 +6,20 @@
 
 // A PNG state, as the library writes it with a screenshot, is the picture followed by private
 // chunks before IEND: `gbAs`, the zlib stream of the core state, and one `gbAx` per extra-data
-// item (tag u32, size u32, little-endian, then the zlib stream of the item's bytes).
+// item (tag u32, size u32, little-endian, then the zlib stream of the item's bytes). Another
+// writer may add chunks of its own, such as text.
 
-// Largest extra-data item a PNG state may declare. The largest part the library puts in a state
-// is a cartridge's save memory, 128 KiB of flash at most; a larger size is damage, and the
-// library would allocate it before inflating anything.
+// Largest extra-data item a PNG state may declare. The library puts in a state the cartridge's
+// save memory (128 KiB of flash at most), the clock (16 bytes), the time it was written (8 bytes)
+// and a front end's cheat sets as their text. This program writes no cheats item: its own cheats,
+// 64 codes at most, never go to the library. Another front end's codes take 10 to 20 bytes a
+// line, so 1 MiB is tens of thousands of them, though the library bounds neither lines nor sets.
+// A larger size is taken for damage: the library would allocate it before inflating anything.
 inline constexpr uint32_t kMaxPngStateItemSize = 1u << 20;
 
 // What is wrong with the PNG state file of `file_size` bytes whose core state takes `state_size`:
-// empty when every chunk up to IEND lies within the file, every gbAs and gbAx chunk has its CRC
-// right, each one the library takes holds a zlib stream that ends inside it with its checksum
-// right and inflates to exactly the core state's size (gbAs) or the size it declares (gbAx), and
-// there is a gbAs. Nothing is allocated for what the file declares.
+// empty when every chunk up to IEND and IEND itself lies within the file and has its CRC right,
+// whatever its type, each gbAs and gbAx the library takes holds a zlib stream that ends inside it
+// with its checksum right and inflates to exactly the core state's size (gbAs) or the size it
+// declares (gbAx), and there is a gbAs. Nothing is allocated for what the file declares.
 std::string state_png_fault(uint64_t file_size, uint64_t state_size, const StateFileRead& read);

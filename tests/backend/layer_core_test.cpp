@@ -180,7 +180,7 @@ TEST_F(LayerCore, AStateCarriesTheSaveMemoryOnlyWhenSavedWithIt) {
 // Damaged state files, at random: one that does not load leaves the game and its save memory as
 // they were; one that loads brings a save memory of the cartridge's size that the file holds whole,
 // or keeps the cartridge's when the file's table no longer names one. The same for PNG states as
-// the library writes them, damaged in the chunks that hold the state.
+// the library writes them, damaged in the chunks that hold the state or in any chunk's type.
 TEST_F(LayerCore, AStateThatDoesNotLoadLeavesTheSaveMemory) {
     const std::string good = dir_.file("good.ss"), bad = dir_.file("bad.ss");
     run(5);
@@ -293,6 +293,19 @@ TEST_F(LayerCore, AStateThatDoesNotLoadLeavesTheSaveMemory) {
         if (HasFatalFailure()) return;
     }
     EXPECT_GT(refused, 300);
+
+    // Each bit of each chunk's type up to IEND, its CRC left: refused, whatever the name turns into.
+    refused = 0;
+    int flips = 0;
+    for (size_t at = 8; at < png.size(); at += 12 + kqtest::png_be32(png, at)) {
+        for (int bit = 0; bit < 32; ++bit, ++flips) {
+            std::string bytes = png;
+            bytes[at + 4 + bit / 8] = static_cast<char>(bytes[at + 4 + bit / 8] ^ 1 << bit % 8);
+            load(bytes, "PNG type ", flips, holds_whole);
+            if (HasFatalFailure()) return;
+        }
+    }
+    EXPECT_EQ(refused, flips);
 }
 
 // A state whose save memory is shorter than the cartridge's is refused, whatever the cartridge

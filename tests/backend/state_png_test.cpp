@@ -78,6 +78,12 @@ std::string with_chunk(int index, Chunk chunk) {
     return file_of(chunks);
 }
 
+// `file` with bit `bit` of its byte at `at` flipped, every CRC as it was.
+std::string with_bit_flipped(std::string file, uint64_t at, int bit) {
+    file[at] = static_cast<char>(file[at] ^ 1 << bit);
+    return file;
+}
+
 std::string fault_of(const std::string& bytes) {
     return state_png_fault(bytes.size(), kState, [&](uint64_t offset, void* out, size_t size) {
         if (offset > bytes.size() || size > bytes.size() - offset) return false;
@@ -104,6 +110,16 @@ TEST(StatePng, EveryStateChunkMustCheckOut) {
     std::vector<Chunk> no_extra = library_layout();
     no_extra.erase(no_extra.begin() + 3);
     const std::string big_stream = zlib_of(std::string(kMaxPngStateItemSize, 'k'));
+    // Another front end's: a text chunk after the picture, and a clock item after the save memory.
+    const Chunk text{"tEXt", std::string("Comment\0from another front end", 31)};
+    std::vector<Chunk> text_and_clock = library_layout();
+    text_and_clock.insert(text_and_clock.begin() + 2, text);
+    text_and_clock.insert(text_and_clock.end() - 1, {"gbAx", gbAx(4, 16, zlib_of(bytes_of(16)))});
+    const uint64_t text_at = gbas_at;
+    const std::string with_text = file_of(text_and_clock);
+    std::vector<Chunk> damaged_text = text_and_clock;
+    damaged_text[2].crc_right = false;
+    const uint64_t iend_at = intact.size() - 12;
     struct Case {
         const char* what;
         std::string file;
@@ -149,6 +165,24 @@ TEST(StatePng, EveryStateChunkMustCheckOut) {
          at_gbax + " (tag 3) declares 1048577 bytes, more than any part of a state (1048576)"},
         {"a size of 0x7FFFFFF0", with_chunk(3, {"gbAx", gbAx(2, 0x7FFFFFF0, extra.substr(8))}),
          at_gbax + " (tag 2) declares 2147483632 bytes"},
+        {"a text chunk and a clock item", with_text, ""},
+        {"a flipped bit in the gbAx's type, its CRC left", with_bit_flipped(intact, gbax_at + 4, 0),
+         "its fbAx chunk at byte " + std::to_string(gbax_at) + " fails its CRC"},
+        {"a flipped bit in the gbAs's type, its CRC left", with_bit_flipped(intact, gbas_at + 7, 7),
+         "its \"gbA\\xF3\" chunk at byte " + std::to_string(gbas_at) + " fails its CRC"},
+        {"a flipped bit in a text chunk's type, its CRC left", with_bit_flipped(with_text, text_at + 4, 0),
+         "its uEXt chunk at byte " + std::to_string(text_at) + " fails its CRC"},
+        {"a damaged text chunk", file_of(damaged_text),
+         "its tEXt chunk at byte " + std::to_string(text_at) + " fails its CRC"},
+        {"a wrong CRC on the IHDR", with_chunk(0, {"IHDR", layout[0].data, false}),
+         "its IHDR chunk at byte 8 fails its CRC"},
+        {"a wrong CRC on the IDAT", with_chunk(1, {"IDAT", layout[1].data, false}),
+         "its IDAT chunk at byte 33 fails its CRC"},
+        {"a wrong CRC on the IEND", with_chunk(-1, {"IEND", "", false}),
+         "its IEND chunk at byte " + std::to_string(iend_at) + " fails its CRC"},
+        {"a type of control and quoting bytes, its CRC wrong",
+         with_chunk(1, {std::string("\0b\"\\", 4), layout[1].data, false}),
+         "its \"\\x00b\\x22\\x5C\" chunk at byte 33 fails its CRC"},
         {"the second gbAx is the bad one",
          file_of({layout[0], layout[1], layout[2], layout[3], {"gbAx", gbAx(3, 10, zlib_of("0123456789x"))},
                   layout[4]}),
@@ -167,10 +201,11 @@ TEST(StatePng, EveryStateChunkMustCheckOut) {
 
 // A file whose bytes cannot be read where its size says they are is as good as cut short.
 TEST(StatePng, AReadThatFailsIsAFileCutShort) {
-    const std::string file = file_of(library_layout());
-    int reads = 0;
+    const std::vector<Chunk> layout = library_layout();
+    const std::string file = file_of(layout);
+    const uint64_t gbas_at = 8 + 25 + 12 + layout[1].data.size();
     const std::string fault = state_png_fault(file.size(), kState, [&](uint64_t offset, void* out, size_t size) {
-        if (++reads > 3) return false;  // the IHDR's, the IDAT's and the gbAs's headers
+        if (offset > gbas_at) return false;  // up to the gbAs's header
         std::memcpy(out, file.data() + offset, size);
         return true;
     });

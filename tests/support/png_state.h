@@ -66,4 +66,10 @@ inline void replace_png_chunk_data(std::string& png, size_t at, const std::strin
     fix_png_chunk_crc(png, at);
 }
 
+// Puts a chunk of `type` holding `data`, its CRC right, at `at` (where a chunk starts).
+inline void insert_png_chunk(std::string& png, size_t at, const char* type, const std::string& data) {
+    png.insert(at, png_be32_bytes(static_cast<uint32_t>(data.size())) + type + data + std::string(4, '\0'));
+    fix_png_chunk_crc(png, at);
+}
+
 }  // namespace kqtest
