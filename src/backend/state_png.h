@@ -9,12 +9,11 @@
 // item (tag u32, size u32, little-endian, then the zlib stream of the item's bytes). Another
 // writer may add chunks of its own, such as text.
 
-// Largest extra-data item a PNG state may declare. The library puts in a state the cartridge's
-// save memory (128 KiB of flash at most), the clock (16 bytes), the time it was written (8 bytes)
-// and a front end's cheat sets as their text. This program writes no cheats item: its own cheats,
-// 64 codes at most, never go to the library. Another front end's codes take 10 to 20 bytes a
-// line, so 1 MiB is tens of thousands of them, though the library bounds neither lines nor sets.
-// A larger size is taken for damage: the library would allocate it before inflating anything.
+// Largest extra-data item a PNG state may declare. The library puts there the cartridge's save
+// memory (128 KiB of flash at most), the clock and the time written (a few bytes), and a front
+// end's cheat sets as text, which this program never loads: it takes a state's save memory only.
+// 1 MiB of cheats is tens of thousands of codes, so a larger size is taken for damage; the
+// library would allocate it before inflating anything.
 inline constexpr uint32_t kMaxPngStateItemSize = 1u << 20;
 
 // What is wrong with the PNG state file of `file_size` bytes whose core state takes `state_size`:
