@@ -34,7 +34,7 @@ struct ChipCase {
 
 void PrintTo(const ChipCase& c, std::ostream* os) { *os << c.name; }
 
-class StateSaveChip_Base : public looptest::DemoLoop {
+class ChipLoop : public looptest::DemoLoop {
 protected:
     // An order, and the time for the save file to take it.
     void order(GameLoop& loop) {
@@ -46,7 +46,7 @@ protected:
     std::string sav_ = dir_.file("demo.sav");
 };
 
-class StateSaveChip : public StateSaveChip_Base, public ::testing::WithParamInterface<ChipCase> {};
+class StateSaveChip : public ChipLoop, public ::testing::WithParamInterface<ChipCase> {};
 
 TEST_P(StateSaveChip, AStateOfAnotherChipLeavesTheGameSaving) {
     const ChipCase& c = GetParam();
@@ -146,7 +146,7 @@ struct KnownCase {
 
 void PrintTo(const KnownCase& c, std::ostream* os) { *os << c.name; }
 
-class KnownChip : public StateSaveChip_Base, public ::testing::WithParamInterface<KnownCase> {};
+class KnownChip : public ChipLoop, public ::testing::WithParamInterface<KnownCase> {};
 
 TEST_P(KnownChip, StaysTheGamesOwnForTheRun) {
     const KnownCase& c = GetParam();
@@ -165,10 +165,11 @@ TEST_P(KnownChip, StaysTheGamesOwnForTheRun) {
     std::string flash = kqtest::read_file(dir_.file("early.ss"));
     ASSERT_EQ(uint8_t(flash[kSaveTypeAt]), 0xFF);
     ASSERT_EQ(uint8_t(kqtest::read_file(dir_.file("own.ss"))[kSaveTypeAt]), 1);
-    const size_t state_size = flash.size() - 32 - kSram, table = state_size;
+    // The core's state, the save memory's entry and the end of the table, the save memory.
+    const size_t state_size = flash.size() - 32 - kSram;
     flash[kSaveTypeAt] = 2;
-    for (int i = 0; i < 4; ++i) flash[table + 4 + i] = static_cast<char>(0x10000 >> 8 * i);
-    flash.resize(table + 32 + 0x10000, '\xFF');
+    for (int i = 0; i < 4; ++i) flash[state_size + 4 + i] = static_cast<char>(0x10000 >> 8 * i);
+    flash.resize(state_size + 32 + 0x10000, '\xFF');
     kqtest::write_file(dir_.file("flash.ss"), flash);
     kqtest::write_file(sav_, initial);
     std::filesystem::copy_file(demo_, dir_.file("other.gba"));
