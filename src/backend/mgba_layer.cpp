@@ -122,9 +122,11 @@ bool load_state_file(mCore* core, VFile* file, int cartridge_chip, std::string& 
     const bool has_save = mStateExtdataGet(&extdata, EXTDATA_SAVEDATA, &item) && item.data != nullptr;
     // The running game and its save memory, put back when the state's save memory turns out not
     // to fit the cartridge.
-    std::vector<uint8_t> running(state != nullptr ? state_size : 0), running_save;
-    if (state != nullptr) core->saveState(core, running.data());
-    if (has_save) kq_mgba_read_save_memory(core, running_save);
+    std::vector<uint8_t> running(has_save ? state_size : 0), running_save;
+    if (has_save) {
+        core->saveState(core, running.data());
+        kq_mgba_read_save_memory(core, running_save);
+    }
     // The state switches the cartridge to its save chip, and a game that saves to another chip
     // saves nothing: once the cartridge's chip is known, a state of another one is refused.
     if (state != nullptr) why = save_type_fault(cartridge_chip, save_type_of(core, state, state_size));

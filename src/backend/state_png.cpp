@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
+#include <optional>
 
 #include <mgba/core/serialize.h>
 #include <zlib.h>
@@ -108,13 +109,14 @@ std::string check_chunk(const uint8_t* type, uint64_t at, uint32_t length, uint6
         taken = tag != EXTDATA_NONE && tag < EXTDATA_MAX;
     }
     const bool too_big = extra && taken && declared > kMaxPngStateItemSize;
-    StreamCount stream(extra ? declared : state_size);
-    const bool inflating = taken && !too_big;
+    // Only a stream the library inflates is counted.
+    std::optional<StreamCount> stream;
+    if (taken && !too_big) stream.emplace(extra ? declared : state_size);
     for (; done < length;) {
         const size_t size = static_cast<size_t>(std::min<uint64_t>(kPiece, length - done));
         if (!read(data_at + done, piece, size)) return cut();
         crc = crc32(crc, piece, static_cast<uInt>(size));
-        if (inflating) stream.feed(piece, size);
+        if (stream) stream->feed(piece, size);
         done += size;
     }
     uint8_t stored[4];
@@ -129,14 +131,14 @@ std::string check_chunk(const uint8_t* type, uint64_t at, uint32_t length, uint6
     if (too_big)
         return state_fault_text("its %s declares %" PRIu32 " bytes, more than any part of a state (%" PRIu32 ")",
                                 which.c_str(), declared, kMaxPngStateItemSize);
-    if (!stream.error().empty())
-        return state_fault_text("its %s holds a damaged zlib stream (%s)", which.c_str(), stream.error().c_str());
+    if (!stream->error().empty())
+        return state_fault_text("its %s holds a damaged zlib stream (%s)", which.c_str(), stream->error().c_str());
     const std::string wanted = extra ? state_fault_text("the %" PRIu32 " bytes it declares", declared)
                                      : state_fault_text("the core state's %" PRIu64 " bytes", state_size);
-    if (stream.over()) return state_fault_text("its %s inflates to more than %s", which.c_str(), wanted.c_str());
-    if (!stream.ended()) return state_fault_text("its %s ends inside its zlib stream", which.c_str());
-    if (stream.out() != (extra ? declared : state_size))
-        return state_fault_text("its %s inflates to %" PRIu64 " bytes, not %s", which.c_str(), stream.out(),
+    if (stream->over()) return state_fault_text("its %s inflates to more than %s", which.c_str(), wanted.c_str());
+    if (!stream->ended()) return state_fault_text("its %s ends inside its zlib stream", which.c_str());
+    if (stream->out() != (extra ? declared : state_size))
+        return state_fault_text("its %s inflates to %" PRIu64 " bytes, not %s", which.c_str(), stream->out(),
                                 wanted.c_str());
     return {};
 }
@@ -156,7 +158,7 @@ std::string state_png_fault(uint64_t file_size, uint64_t state_size, const State
         const uint8_t* type = head + 4;
         if (length > file_size - at - 12)
             return state_fault_text("its %s at byte %" PRIu64 " is cut short by the end of the file",
-                          chunk_name(type).c_str(), at);
+                                    chunk_name(type).c_str(), at);
         std::string fault = check_chunk(type, at, length, state_size, read);
         if (!fault.empty()) return fault;
         if (std::memcmp(type, "IEND", 4) == 0) break;
