@@ -50,9 +50,15 @@ void EmulatorSession::bind(std::unique_ptr<mCore, CoreDeleter> core, const std::
 }
 
 void EmulatorSession::run_frame(GbaKeys keys) {
+    if (chip_.known() != kSaveTypeUnknown) {
+        kq_mgba_run_frame(core(), keys);
+        return;
+    }
     const int before = kq_mgba_save_type(core());
+    const SaveWriteMark marked = kq_mgba_save_write_mark(core());
     kq_mgba_run_frame(core(), keys);
-    chip_.frame_ran(before, kq_mgba_save_type(core()));
+    const bool saved = kq_mgba_save_written(marked, kq_mgba_save_write_mark(core()));
+    chip_.frame_ran(before, kq_mgba_save_type(core()), saved);
 }
 
 void EmulatorSession::store_save_memory() {

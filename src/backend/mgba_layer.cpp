@@ -25,6 +25,7 @@
 #include <mgba/core/core.h>
 #include <mgba/core/log.h>
 #include <mgba/core/serialize.h>
+#include <mgba/internal/defines.h>
 #include <mgba/internal/gba/serialize.h>
 #include <mgba-util/memory.h>
 #include <mgba-util/vfs.h>
@@ -366,6 +367,20 @@ bool kq_mgba_load_state(mCore* core, const char* path, int cartridge_chip) {
 int kq_mgba_save_type(mCore* core) {
     if (core == nullptr || !is_gba(core) || core->board == nullptr) return kSaveTypeUnknown;
     return static_cast<const GBA*>(core->board)->memory.savedata.type;
+}
+
+SaveWriteMark kq_mgba_save_write_mark(mCore* core) {
+    if (core == nullptr || !is_gba(core) || core->board == nullptr) return {};
+    const GBASavedata& savedata = static_cast<const GBA*>(core->board)->memory.savedata;
+    return {savedata.dirty, savedata.dirtAge};
+}
+
+bool kq_mgba_save_written(const SaveWriteMark& before, const SaveWriteMark& after) {
+    // A write the library takes marks the save memory new; at the end of a frame (when the save
+    // memory has a file behind it) that mark turns into "seen" with the frame's number.
+    if ((after.dirty & mSAVEDATA_DIRT_NEW) && !(before.dirty & mSAVEDATA_DIRT_NEW)) return true;
+    if (!(after.dirty & mSAVEDATA_DIRT_SEEN)) return false;
+    return !(before.dirty & mSAVEDATA_DIRT_SEEN) || after.frame != before.frame;
 }
 
 VFile* kq_mgba_capture_snapshot(mCore* core) {

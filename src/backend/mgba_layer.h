@@ -57,6 +57,16 @@ bool kq_mgba_load_state(mCore* core, const char* path, int cartridge_chip = -1);
 // while it is not known and for a core other than a GBA's.
 int kq_mgba_save_type(mCore* core);
 
+// The library's record of the game's writes to the cartridge's save memory, taken between frames.
+struct SaveWriteMark {
+    int dirty = 0;
+    uint32_t frame = 0;
+};
+SaveWriteMark kq_mgba_save_write_mark(mCore* core);
+// Whether the library took a write to the save memory between the two marks (one frame apart): a
+// write it drops, such as one of another chip's kind, does not count.
+bool kq_mgba_save_written(const SaveWriteMark& before, const SaveWriteMark& after);
+
 // In-memory save states, restorable any number of times until freed.
 VFile* kq_mgba_capture_snapshot(mCore* core);
 // Captures the core's state into an existing snapshot, reusing its memory where it is large

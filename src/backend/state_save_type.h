@@ -13,14 +13,16 @@ inline constexpr int kSaveTypeUnknown = -1;
 std::string save_type_fault(int running, int state);
 
 // The cartridge's own save chip for one run of a ROM image: the chip the library knows at boot,
-// or else the one it finds while the game runs and first uses its save memory. What a state,
-// undo or time travel puts in afterwards does not change it.
+// or else the one the library has at the end of the first frame in which the game uses its save
+// memory (the library finds a chip, or takes a write to the chip it has, whatever brought that
+// chip in). What a state, undo or time travel puts in afterwards does not change it.
 class CartridgeChip {
 public:
     explicit CartridgeChip(int at_boot = kSaveTypeUnknown) : known_(at_boot) {}
-    // A frame ran, the library's chip `before` it and `after` it.
-    void frame_ran(int before, int after) {
-        if (known_ == kSaveTypeUnknown && before == kSaveTypeUnknown) known_ = after;
+    // A frame ran, the library's chip `before` it and `after` it; `saved` when the library took a
+    // write to the save memory during it.
+    void frame_ran(int before, int after, bool saved) {
+        if (known_ == kSaveTypeUnknown && (before == kSaveTypeUnknown || saved)) known_ = after;
     }
     int known() const { return known_; }
 

@@ -127,21 +127,24 @@ INSTANTIATE_TEST_SUITE_P(
         ChipCase{"NoChipBeforeFirstSave", kBefore, kBefore, 0, 0, ""}),
     [](const ::testing::TestParamInfo<ChipCase>& info) { return std::string(info.param.name); });
 
-// The cartridge's chip is the one the game itself uses: what an undo, time travel or a state puts
-// in does not change it, and another ROM image starts over.
-enum class Step { Order, Undo, TimeTravel, SwitchRom };
+// The cartridge's chip is the one the game itself first uses, whatever brought it in: what an
+// undo, time travel or a state puts in afterwards does not change it, and another ROM image starts
+// over.
+enum class Do { Order, DroppedOrder, Undo, TimeTravel, SwitchRom, Load, Forgotten };
 
-struct Load {
-    const char* file;    // early.ss (made before the first save, names no chip), own.ss (the
-                         // game's SRAM state) or flash.ss (early.ss made to name Flash 64 KiB)
-    const char* reason;  // "" for a state that loads
+struct Step {
+    Do what;
+    const char* file = "";    // to load: early.ss (made before the first save, names no chip),
+                              // own.ss (the game's SRAM state) or flash.ss (early.ss made to name
+                              // Flash 64 KiB)
+    const char* reason = "";  // the layer's line for a state refused, "" for one that loads
 };
 
 struct KnownCase {
     const char* name;
-    std::vector<Step> steps;  // before the loads
-    std::vector<Load> loads;
-    bool saves_after;  // later orders reach the save file
+    std::vector<Step> steps;
+    bool saves_after;            // later orders reach the save file
+    bool save_file_first = true;  // the run starts with a save file (else the game has none yet)
 };
 
 void PrintTo(const KnownCase& c, std::ostream* os) { *os << c.name; }
@@ -172,62 +175,76 @@ TEST_P(KnownChip, StaysTheGamesOwnForTheRun) {
     flash.resize(state_size + 32 + 0x10000, '\xFF');
     kqtest::write_file(dir_.file("flash.ss"), flash);
     kqtest::write_file(sav_, initial);
+    if (!c.save_file_first) std::filesystem::remove(sav_);
     std::filesystem::copy_file(demo_, dir_.file("other.gba"));
 
     auto loop = start();
     kq::ConsoleCapture console;
-    for (Step step : c.steps) {
-        switch (step) {
-        case Step::Order: order(*loop); break;
-        case Step::Undo:
+    for (const Step& step : c.steps) {
+        SCOPED_TRACE(std::string("step ") + std::to_string(&step - c.steps.data()) + " " + step.file);
+        const std::string memory = save_memory(*loop);
+        const std::string file = kqtest::read_file(sav_);
+        const uint32_t game_orders = orders(*loop);
+        console.clear();
+        switch (step.what) {
+        case Do::Order: order(*loop); break;
+        case Do::DroppedOrder:
+            // The game takes the order, and its save goes to a chip that does not take it.
+            tap(*loop, kKeyA);
+            passes(*loop, 90);
+            ASSERT_EQ(orders(*loop), game_orders + 1);
+            ASSERT_EQ(describe(save_memory(*loop)), describe(memory));
+            ASSERT_TRUE(save_memory(*loop) == memory);
+            ASSERT_TRUE(kqtest::read_file(sav_) == file);
+            break;
+        case Do::Undo:
             loop->window().on_command(menu_id::kUndo);
             passes(*loop, 2);
             ASSERT_NE(console.out().find("Undo: restored order point"), std::string::npos) << console.out();
             break;
-        case Step::TimeTravel:
+        case Do::TimeTravel:
             input_.keys_down.insert(vk::kBack);
             passes(*loop, 3 * loop->rewind_history().count() + 3);
             input_.keys_down.erase(vk::kBack);
             passes(*loop, 1);
             break;
-        case Step::SwitchRom:
+        case Do::SwitchRom:
             loop->window().set_pending_rom(dir_.file("other.gba"));
             passes(*loop, 30);
             ASSERT_NE(console.out().find("Switching to new ROM: " + dir_.file("other.gba")), std::string::npos);
             ASSERT_EQ(console.err().find("Switching failed"), std::string::npos) << console.err();
             sav_ = dir_.file("other.sav");
             break;
+        case Do::Forgotten:
+            // The game stands before its first save again, as far as the library knows.
+            ASSERT_EQ(kq_mgba_save_type(loop->core()), -1);
+            break;
+        case Do::Load: {
+            const std::string path = dir_.file(step.file);
+            loop->window().set_pending_load(path);
+            passes(*loop, 90);  // past the next look at the save memory
+            const std::string err = console.err();
+            if (*step.reason != '\0') {
+                const size_t failed = err.find("Failed to load state from: " + path + "\n");
+                EXPECT_NE(failed, std::string::npos) << console.out() << err;
+                EXPECT_LT(err.find("[mgba] kq_mgba_load_state: " + path + ": " + step.reason + "\n"), failed)
+                    << err;
+                EXPECT_EQ(describe(save_memory(*loop)), describe(memory));
+                EXPECT_TRUE(kqtest::read_file(sav_) == file);
+                EXPECT_EQ(orders(*loop), game_orders);
+            } else {
+                EXPECT_NE(console.out().find("Successfully loaded state from: " + path + "\n"), std::string::npos)
+                    << console.out() << err;
+                EXPECT_EQ(err, "");
+                EXPECT_EQ(describe(save_memory(*loop)),
+                          describe(kqtest::read_file(path).substr(state_size + 32)));
+            }
+            break;
+        }
         }
         // The save file takes what the step put in the save memory.
         for (int i = 0; i < 300 && kqtest::read_file(sav_).substr(0, kSram) != save_memory(*loop); ++i)
             passes(*loop, 1);
-    }
-    // The game stands before its first save again, as far as the library knows.
-    if (!c.steps.empty() && c.steps.back() != Step::Order) ASSERT_EQ(kq_mgba_save_type(loop->core()), -1);
-
-    for (const Load& load : c.loads) {
-        SCOPED_TRACE(load.file);
-        const std::string path = dir_.file(load.file);
-        const std::string memory = save_memory(*loop);
-        const std::string file = kqtest::read_file(sav_);
-        const uint32_t game_orders = orders(*loop);
-        console.clear();
-        loop->window().set_pending_load(path);
-        passes(*loop, 90);  // past the next look at the save memory
-        const std::string err = console.err();
-        if (*load.reason != '\0') {
-            const size_t failed = err.find("Failed to load state from: " + path + "\n");
-            EXPECT_NE(failed, std::string::npos) << console.out() << err;
-            EXPECT_LT(err.find("[mgba] kq_mgba_load_state: " + path + ": " + load.reason + "\n"), failed) << err;
-            EXPECT_EQ(describe(save_memory(*loop)), describe(memory));
-            EXPECT_TRUE(kqtest::read_file(sav_) == file);
-            EXPECT_EQ(orders(*loop), game_orders);
-        } else {
-            EXPECT_NE(console.out().find("Successfully loaded state from: " + path + "\n"), std::string::npos)
-                << console.out() << err;
-            EXPECT_EQ(err, "");
-            EXPECT_EQ(describe(save_memory(*loop)), describe(kqtest::read_file(path).substr(state_size + 32)));
-        }
     }
 
     if (c.saves_after) {
@@ -242,16 +259,33 @@ TEST_P(KnownChip, StaysTheGamesOwnForTheRun) {
 
 constexpr const char* kFlashRefused = "its save chip is Flash 64 KiB, the cartridge's is SRAM";
 
+Step load(const char* file, const char* reason = "") { return {Do::Load, file, reason}; }
+
 INSTANTIATE_TEST_SUITE_P(
     Chips, KnownChip,
     ::testing::Values(
-        KnownCase{"UndoneFirstSave", {Step::Order, Step::Undo}, {{"flash.ss", kFlashRefused}}, true},
-        KnownCase{"TimeTravelBeforeFirstSave", {Step::Order, Step::TimeTravel}, {{"flash.ss", kFlashRefused}}, true},
+        KnownCase{"UndoneFirstSave", {{Do::Order}, {Do::Undo}, {Do::Forgotten}, load("flash.ss", kFlashRefused)}, true},
+        KnownCase{"TimeTravelBeforeFirstSave",
+                  {{Do::Order}, {Do::TimeTravel}, {Do::Forgotten}, load("flash.ss", kFlashRefused)},
+                  true},
         // A state of another chip before the first save loads, and does not close the way back.
-        KnownCase{"AnotherChipFirst", {}, {{"flash.ss", ""}, {"own.ss", ""}}, true},
-        KnownCase{"OwnChipAfterUndo", {Step::Order, Step::Undo}, {{"own.ss", ""}}, true},
-        KnownCase{"NamesNoChipAfterFirstSave", {Step::Order}, {{"early.ss", ""}}, true},
-        KnownCase{"AnotherRomImage", {Step::Order, Step::SwitchRom}, {{"flash.ss", ""}}, false}),
+        KnownCase{"AnotherChipFirst", {load("flash.ss"), load("own.ss")}, true},
+        KnownCase{"OwnChipAfterUndo", {{Do::Order}, {Do::Undo}, {Do::Forgotten}, load("own.ss")}, true},
+        KnownCase{"NamesNoChipAfterFirstSave", {{Do::Order}, load("early.ss")}, true},
+        KnownCase{"AnotherRomImage", {{Do::Order}, {Do::SwitchRom}, {Do::Forgotten}, load("flash.ss")}, false},
+        // The game's first save counts also into the chip a state brought in; a save the chip in
+        // place drops does not.
+        KnownCase{"OwnStateFirst", {load("own.ss"), {Do::Order}, load("flash.ss", kFlashRefused)}, true},
+        KnownCase{"OwnStateFirstWithoutASaveFile",
+                  {load("own.ss"), {Do::Order}, load("flash.ss", kFlashRefused)},
+                  true,
+                  false},
+        KnownCase{"OwnStateFirstThenUndo",
+                  {load("own.ss"), {Do::Order}, {Do::Undo}, load("flash.ss", kFlashRefused)},
+                  true},
+        KnownCase{"SaveDroppedByAnotherChip",
+                  {load("flash.ss"), {Do::DroppedOrder}, load("own.ss"), {Do::Order}, load("flash.ss", kFlashRefused)},
+                  true}),
     [](const ::testing::TestParamInfo<KnownCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
