@@ -376,8 +376,9 @@ SaveWriteMark kq_mgba_save_write_mark(mCore* core) {
 }
 
 bool kq_mgba_save_written(const SaveWriteMark& before, const SaveWriteMark& after) {
-    // A write the library takes marks the save memory new; at the end of a frame (when the save
-    // memory has a file behind it) that mark turns into "seen" with the frame's number.
+    // A write the library takes marks the save memory new. Where the save memory has a file
+    // behind it, the end of a frame turns that mark into "seen" with the frame's number (and
+    // clears it some frames later), so a write during the frame shows either way.
     if ((after.dirty & mSAVEDATA_DIRT_NEW) && !(before.dirty & mSAVEDATA_DIRT_NEW)) return true;
     if (!(after.dirty & mSAVEDATA_DIRT_SEEN)) return false;
     return !(before.dirty & mSAVEDATA_DIRT_SEEN) || after.frame != before.frame;
