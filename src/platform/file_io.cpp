@@ -179,19 +179,20 @@ bool replace_file(const std::string& path, const void* data, size_t size, std::s
     }
     // Keep the owner, group and permissions of the file being replaced, as far as the system lets
     // us (the owner only for root; else the group where we are in it); a new file gets the usual
-    // 0666 less umask. Set after the writes, and the mode last: a write without CAP_FSETID and a
-    // change of owner clear the set-id bits. A set-id bit is kept only with the owner or group it
-    // was set for.
+    // 0666 less umask. Set after the writes, as a write without CAP_FSETID clears the set-id bits:
+    // the group, then the permission bits while the file is still ours (root without CAP_FOWNER
+    // may not change them once it is not), then the owner. The set-id bits come last, as a change
+    // of owner clears them, and only with the owner or group they were set for.
     if (ok && exists) {
-        if (::fchown(fd.get(), existing.st_uid, existing.st_gid) != 0) {
-            ::fchown(fd.get(), static_cast<uid_t>(-1), existing.st_gid);
-        }
+        ::fchown(fd.get(), static_cast<uid_t>(-1), existing.st_gid);
+        ::fchmod(fd.get(), existing.st_mode & 0777);
+        ::fchown(fd.get(), existing.st_uid, static_cast<gid_t>(-1));
         mode_t mode = existing.st_mode & 07777;
         struct stat now {};
         const bool known = ::fstat(fd.get(), &now) == 0;
         if (!known || now.st_uid != existing.st_uid) mode &= ~S_ISUID;
         if (!known || now.st_gid != existing.st_gid) mode &= ~S_ISGID;
-        ::fchmod(fd.get(), mode);
+        if (!known || (now.st_mode & 07777) != mode) ::fchmod(fd.get(), mode);
     } else if (ok) {
         const mode_t mask = ::umask(0);
         ::umask(mask);

@@ -1,8 +1,9 @@
 // User files the player made read-only: a save refuses to replace them and says why, whoever runs
 // the program, and a writable file is saved even where the system refuses the write check itself.
 // A file root saves over keeps its owner, so its owner can still save over it, and one saved by a
-// player who cannot keep its owner keeps its group. A set-id bit stays only with the owner or
-// group it was set for.
+// player who cannot keep its owner keeps its group. A saved file keeps its permission bits, also
+// where root may not change another user's mode; a set-id bit stays only with the owner or group
+// it was set for.
 // Each set of saves runs in a forked child that is set up first: dropped to an unprivileged user,
 // left as the suite's own user (root in CI), or put under a seccomp filter as a sandbox would.
 #include <algorithm>
@@ -121,14 +122,19 @@ struct Refusal {
     int error;
 };
 
-// Root without the right to change owners, as container runtimes and hardened services run it.
-bool drop_chown() {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
-    if (::syscall(SYS_capget, &header, data) != 0) return false;
-    data[CAP_TO_INDEX(CAP_CHOWN)].effective &= ~CAP_TO_MASK(CAP_CHOWN);
-    data[CAP_TO_INDEX(CAP_CHOWN)].permitted &= ~CAP_TO_MASK(CAP_CHOWN);
-    return ::syscall(SYS_capset, &header, data) == 0;
+// Root without some of its rights, as container runtimes and hardened services run it: without
+// CAP_CHOWN it may not change owners, without CAP_FOWNER not change the mode of another user's file.
+Prepare drop(std::vector<int> capabilities) {
+    return [capabilities] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+        if (::syscall(SYS_capget, &header, data) != 0) return false;
+        for (const int capability : capabilities) {
+            data[CAP_TO_INDEX(capability)].effective &= ~CAP_TO_MASK(capability);
+            data[CAP_TO_INDEX(capability)].permitted &= ~CAP_TO_MASK(capability);
+        }
+        return ::syscall(SYS_capset, &header, data) == 0;
+    };
 }
 
 // A seccomp filter that answers the given system calls with an error, as a container's does for
@@ -452,9 +458,11 @@ TEST(ReplacedUserFiles, KeepTheirGroupWhenTheOwnerCannotBeKept) {
 
 // A save file saved over by someone who cannot keep its owner or group: root that may not change
 // owners (its capability dropped, or the calls refused by a filter), or a player in the file's
-// group. The set-user-id bit stays only on a file that keeps its owner, the set-group-id bit only
-// on one that keeps its group; the rest of the mode is kept and the save goes ahead.
-TEST(ReplacedUserFiles, KeepASetIdBitOnlyWithItsOwnerOrGroup) {
+// group; or by root that may change owners but not the mode of a file it does not own. The
+// permission bits are kept whoever saves. The set-user-id bit stays only on a file that keeps its
+// owner, the set-group-id bit only on one that keeps its group, and only where the saving user may
+// set it again: root without CAP_FOWNER may not once the file is the owner's again.
+TEST(ReplacedUserFiles, KeepTheirModeAndASetIdBitOnlyWithItsOwnerOrGroup) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root may set up another user's file";
     ASSERT_NE(kAuditArch, 0u) << "no seccomp architecture known for this build";
     constexpr gid_t kShared = 4242;
@@ -466,6 +474,9 @@ TEST(ReplacedUserFiles, KeepASetIdBitOnlyWithItsOwnerOrGroup) {
     chown_calls.push_back({__NR_lchown, EPERM});
 #endif
     const Prepare as_root = [] { return true; };
+    const Prepare drop_chown = drop({CAP_CHOWN});
+    const Prepare drop_fowner = drop({CAP_FOWNER});
+    const Prepare drop_chown_and_fowner = drop({CAP_CHOWN, CAP_FOWNER});
     const Prepare player_in_group = [] {
         const gid_t groups[] = {kShared};
         return ::setgroups(1, groups) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
@@ -489,6 +500,14 @@ TEST(ReplacedUserFiles, KeepASetIdBitOnlyWithItsOwnerOrGroup) {
         {"root", as_root, kNobody, kNobody, 02775, kNobody, kNobody, 02775},
         {"a player in the file's group", player_in_group, 0, kShared, 02775, kNobody, kShared, 02775},
         {"a player in the file's group", player_in_group, 0, kShared, 06775, kNobody, kShared, 02775},
+        {"root without CAP_FOWNER", drop_fowner, kNobody, kNobody, 0644, kNobody, kNobody, 0644},
+        {"root without CAP_FOWNER", drop_fowner, kNobody, kNobody, 0640, kNobody, kNobody, 0640},
+        {"root without CAP_FOWNER", drop_fowner, kNobody, kNobody, 0664, kNobody, kNobody, 0664},
+        {"root without CAP_FOWNER", drop_fowner, kNobody, kNobody, 04755, kNobody, kNobody, 0755},
+        {"root without CAP_FOWNER", drop_fowner, kNobody, kNobody, 02775, kNobody, kNobody, 0775},
+        {"root without CAP_CHOWN and CAP_FOWNER, root's file", drop_chown_and_fowner, 0, 0, 0640, 0, 0, 0640},
+        {"root without CAP_CHOWN and CAP_FOWNER, root's file", drop_chown_and_fowner, 0, 0, 0664, 0, 0, 0664},
+        {"root without CAP_CHOWN and CAP_FOWNER, root's file", drop_chown_and_fowner, 0, 0, 06755, 0, 0, 06755},
     };
     const auto octal = [](mode_t mode) {
         char text[8];
