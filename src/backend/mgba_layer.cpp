@@ -79,6 +79,12 @@ bool can_load_state(const mCore* core) {
 
 bool is_gba(mCore* core) { return core->platform && core->platform(core) == mPLATFORM_GBA; }
 
+// A GBA core's save memory as the library keeps it; null for another core.
+const GBASavedata* gba_savedata(mCore* core) {
+    if (core == nullptr || core->board == nullptr || !is_gba(core)) return nullptr;
+    return &static_cast<const GBA*>(core->board)->memory.savedata;
+}
+
 // The save chip a GBA core's state records; not known for another core's.
 int save_type_of(mCore* core, const void* state, size_t state_size) {
     if (!is_gba(core) || state_size != sizeof(GBASerializedState)) return kSaveTypeUnknown;
@@ -365,14 +371,13 @@ bool kq_mgba_load_state(mCore* core, const char* path, int cartridge_chip) {
 }
 
 int kq_mgba_save_type(mCore* core) {
-    if (core == nullptr || !is_gba(core) || core->board == nullptr) return kSaveTypeUnknown;
-    return static_cast<const GBA*>(core->board)->memory.savedata.type;
+    const GBASavedata* savedata = gba_savedata(core);
+    return savedata != nullptr ? savedata->type : kSaveTypeUnknown;
 }
 
 SaveWriteMark kq_mgba_save_write_mark(mCore* core) {
-    if (core == nullptr || !is_gba(core) || core->board == nullptr) return {};
-    const GBASavedata& savedata = static_cast<const GBA*>(core->board)->memory.savedata;
-    return {savedata.dirty, savedata.dirtAge};
+    const GBASavedata* savedata = gba_savedata(core);
+    return savedata != nullptr ? SaveWriteMark{savedata->dirty, savedata->dirtAge} : SaveWriteMark{};
 }
 
 bool kq_mgba_save_written(const SaveWriteMark& before, const SaveWriteMark& after) {

@@ -29,7 +29,7 @@ int open_regular_file(const std::string& path, std::string& error);
 // for root ("Permission denied"). Where the system itself refuses the write check (EPERM, ENOSYS),
 // opening the file for writing decides. The new file keeps the old one's owner and group where the
 // system allows it, and its mode, less a set-user-id or set-group-id bit whose owner or group it
-// could not keep. On failure the old file is untouched and `error` says why.
+// could not keep or that the system does not let it set again. On failure the old file is untouched and `error` says why.
 bool replace_file(const std::string& path, const void* data, size_t size, std::string& error);
 inline bool replace_file(const std::string& path, const std::string& bytes, std::string& error) {
     return replace_file(path, bytes.data(), bytes.size(), error);
